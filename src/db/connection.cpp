@@ -1,0 +1,320 @@
+#include "connection.h"
+
+#include "dbkey.h"
+#include "schema.h"
+#include "seed.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+constexpr size_t CacheSize = 48;
+
+// Settings that every open of the file must repeat right after the key.
+bool applyKey(sqlite3 *db)
+{
+    const QByteArray key = databaseKey();
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+        return false;
+    return sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool bindAll(sqlite3_stmt *stmt, const Bindings &bindings)
+{
+    for (const auto &[name, value] : bindings) {
+        const QByteArray n = name.startsWith(u':') ? name.toUtf8() : (u':' + name).toUtf8();
+        const int idx = sqlite3_bind_parameter_index(stmt, n.constData());
+        if (idx == 0)
+            continue;
+        int rc;
+        if (auto t = value.textPtr()) {
+            const QByteArray u = t->toUtf8();
+            rc = sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        } else if (auto m = value.moneyPtr()) {
+            if (!m->isValid())
+                return false;
+            rc = sqlite3_bind_int64(stmt, idx, m->raw());
+        } else if (auto i = value.integerPtr()) {
+            rc = sqlite3_bind_int64(stmt, idx, *i);
+        } else if (auto r = value.realPtr()) {
+            rc = sqlite3_bind_double(stmt, idx, *r);
+        } else {
+            rc = sqlite3_bind_null(stmt, idx);
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Connection::Connection(const QString &path) : m_path(path) {}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::setPath(const QString &path)
+{
+    close();
+    m_path = path;
+}
+
+bool Connection::open()
+{
+    close();
+    m_error = Error::None;
+    m_errorText.clear();
+    auto fail = [this](Error e, const QString &text, sqlite3 *db) {
+        if (db)
+            sqlite3_close_v2(db);
+        m_error = e;
+        m_errorText = text;
+        return false;
+    };
+    const QFileInfo info(m_path);
+    if (m_path.isEmpty() || !info.exists() || !info.isFile())
+        return fail(Error::Missing, QStringLiteral("数据库文件不存在：%1").arg(m_path), nullptr);
+
+    sqlite3 *db = nullptr;
+    const QByteArray p = QFile::encodeName(m_path);
+    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc == SQLITE_CANTOPEN ? Error::Missing : Error::Failed,
+                    QStringLiteral("无法打开数据库文件：%1").arg(m_path), db);
+    if (!applyKey(db))
+        return fail(Error::Failed, QStringLiteral("无法设置数据库密钥"), db);
+    // A wrong key, a damaged file or a file that is no database shows only at
+    // the first read.
+    rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(Error::NotADatabase, QStringLiteral("数据库文件已损坏或不属于本软件：%1").arg(m_path), db);
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return fail(Error::ReadOnly, QStringLiteral("数据库文件只读，无法写入：%1").arg(m_path), db);
+    sqlite3_busy_timeout(db, 2000);
+    m_db = db;
+    return true;
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    clearCache();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_txDepth = 0;
+}
+
+bool Connection::ensureOpen()
+{
+    return m_db || open();
+}
+
+void Connection::clearCache()
+{
+    for (Cached &c : m_cache)
+        sqlite3_finalize(c.stmt);
+    m_cache.clear();
+}
+
+void Connection::recordError(const QString &what)
+{
+    m_error = Error::Failed;
+    m_errorText = m_db ? what + QStringLiteral("：") + QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
+}
+
+sqlite3_stmt *Connection::prepare(const QString &sql, const Bindings &bindings)
+{
+    if (!ensureOpen())
+        return nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->sql == sql) {
+            stmt = it->stmt;
+            m_cache.splice(m_cache.begin(), m_cache, it);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            break;
+        }
+    }
+    if (!stmt) {
+        const QByteArray u = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &stmt, nullptr) != SQLITE_OK) {
+            recordError(QStringLiteral("语句有误"));
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        m_cache.push_front({sql, stmt});
+        if (m_cache.size() > CacheSize) {
+            sqlite3_finalize(m_cache.back().stmt);
+            m_cache.pop_back();
+        }
+    }
+    if (!bindAll(stmt, bindings)) {
+        recordError(QStringLiteral("参数有误"));
+        return nullptr;
+    }
+    return stmt;
+}
+
+bool Connection::exec(const QString &sql, const Bindings &bindings)
+{
+    sqlite3_stmt *stmt = prepare(sql, bindings);
+    if (!stmt)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok)
+        recordError(QStringLiteral("执行失败"));
+    sqlite3_reset(stmt);
+    return ok;
+}
+
+std::optional<SqlValue> Connection::scalar(const QString &sql, const Bindings &bindings)
+{
+    sqlite3_stmt *stmt = prepare(sql, bindings);
+    if (!stmt)
+        return std::nullopt;
+    const int rc = sqlite3_step(stmt);
+    std::optional<SqlValue> out;
+    if (rc == SQLITE_ROW) {
+        const char *decl = sqlite3_column_decltype(stmt, 0);
+        const bool number = (decl && qstrnicmp(decl, "fixed4int", 9) == 0)
+                            || (!decl && Schema::isNumberField(QString::fromUtf8(sqlite3_column_name(stmt, 0))));
+        switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_NULL:
+            out = SqlValue();
+            break;
+        case SQLITE_INTEGER:
+            out = number ? SqlValue(Money::fromRaw(sqlite3_column_int64(stmt, 0)))
+                         : SqlValue(qint64(sqlite3_column_int64(stmt, 0)));
+            break;
+        case SQLITE_FLOAT:
+            out = SqlValue(sqlite3_column_double(stmt, 0));
+            break;
+        default:
+            out = SqlValue(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                                             sqlite3_column_bytes(stmt, 0)));
+        }
+    } else if (rc == SQLITE_DONE) {
+        out = SqlValue();
+    } else {
+        recordError(QStringLiteral("查询失败"));
+    }
+    sqlite3_reset(stmt);
+    return out;
+}
+
+int Connection::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+bool Connection::begin()
+{
+    if (!ensureOpen())
+        return false;
+    ++m_savepointSerial;
+    if (!exec(QStringLiteral("savepoint tx%1").arg(m_savepointSerial)))
+        return false;
+    ++m_txDepth;
+    return true;
+}
+
+bool Connection::createDatabase(const QString &path, QString *errorText)
+{
+    auto fail = [&](const QString &text, sqlite3 *db, const QString &tmp) {
+        if (db)
+            sqlite3_close_v2(db);
+        if (!tmp.isEmpty())
+            QFile::remove(tmp);
+        if (errorText)
+            *errorText = text;
+        return false;
+    };
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("文件已存在，不会覆盖：%1").arg(path), nullptr, {});
+    const QString tmp = path + QStringLiteral(".new");
+    QFile::remove(tmp);
+    sqlite3 *db = nullptr;
+    const QByteArray p = QFile::encodeName(tmp);
+    if (sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("无法创建文件：%1").arg(tmp), db, tmp);
+    if (!applyKey(db))
+        return fail(QStringLiteral("无法设置数据库密钥"), db, tmp);
+    QStringList statements{QStringLiteral("begin")};
+    statements << Schema::createStatements();
+    const bool ok = [&] {
+        for (const QString &s : statements)
+            if (sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                return false;
+        return true;
+    }();
+    if (!ok)
+        return fail(QStringLiteral("建表失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))), db, tmp);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    db = nullptr;
+
+    // The built-in rows go in through the ordinary engine.
+    {
+        Connection c(tmp);
+        if (!c.open())
+            return fail(c.errorText(), nullptr, tmp);
+        QString seedError;
+        if (!Seed::builtInRows(c, &seedError))
+            return fail(seedError, nullptr, tmp);
+    }
+    if (QFileInfo::exists(path) || !QFile::rename(tmp, path))
+        return fail(QStringLiteral("无法写入：%1").arg(path), nullptr, tmp);
+    return true;
+}
+
+Transaction::Transaction(Connection &connection) : m_c(connection)
+{
+    m_active = m_c.begin();
+    if (m_active)
+        m_name = QStringLiteral("tx%1").arg(m_c.m_savepointSerial);
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    const bool ok = m_c.exec(QStringLiteral("release ") + m_name);
+    if (ok) {
+        --m_c.m_txDepth;
+        m_active = false;
+    }
+    return ok;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_c.exec(QStringLiteral("rollback to ") + m_name);
+    m_c.exec(QStringLiteral("release ") + m_name);
+    --m_c.m_txDepth;
+    m_active = false;
+}

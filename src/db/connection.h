@@ -1,0 +1,99 @@
+#pragma once
+
+#include "sqlvalue.h"
+
+#include <QString>
+#include <list>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The one connection to the shop's encrypted database file. It opens with the
+// key built into the program, never creates a file when opening, and is opened
+// again on demand by the next query after it was closed.
+class Connection
+{
+public:
+    enum class Error { None, Missing, NotADatabase, ReadOnly, Failed };
+
+    explicit Connection(const QString &path = {});
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QString path() const { return m_path; }
+    void setPath(const QString &path);
+
+    // Opens the file; false with error() set when it is missing, not a
+    // database of this program (another key, damaged, not a database at all)
+    // or cannot be written.
+    bool open();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    // Opens when closed; true when open afterwards.
+    bool ensureOpen();
+
+    Error error() const { return m_error; }
+    QString errorText() const { return m_errorText; }
+
+    // Runs one statement that returns no rows.
+    bool exec(const QString &sql, const Bindings &bindings = {});
+    // The first column of the first row, or nullopt on failure; a statement
+    // without rows gives a null value.
+    std::optional<SqlValue> scalar(const QString &sql, const Bindings &bindings = {});
+    // Rows changed by the last statement.
+    int changes() const;
+    qint64 lastInsertId() const;
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    // Writes a new database at `path` with every table and built-in row. Fails
+    // when the file exists; the file appears whole or not at all.
+    static bool createDatabase(const QString &path, QString *errorText = nullptr);
+
+    // For the engine only: a prepared statement from the cache, reset and
+    // bound; nullptr on failure with the error recorded.
+    sqlite3_stmt *prepare(const QString &sql, const Bindings &bindings);
+    void recordError(const QString &what);
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    friend class Transaction;
+    bool begin();
+
+    struct Cached
+    {
+        QString sql;
+        sqlite3_stmt *stmt;
+    };
+    void clearCache();
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    Error m_error = Error::None;
+    QString m_errorText;
+    int m_txDepth = 0;
+    int m_savepointSerial = 0;
+    std::list<Cached> m_cache; // most recently used first
+};
+
+// A unit of work that is undone unless committed. Transactions nest: an inner
+// one is a savepoint of the outer one.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    Connection &m_c;
+    QString m_name;
+    bool m_active = false;
+};

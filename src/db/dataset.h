@@ -1,0 +1,132 @@
+#pragma once
+
+#include "connection.h"
+#include "sqlvalue.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <vector>
+
+// A shared query: the statement as lines of text with bound parameters, and,
+// once opened, a snapshot of its result with a current row. Rows are added,
+// changed and removed through the query's table by their `id`. Every grid
+// bound to the query follows its signals.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Browse, Insert, Edit };
+
+    // `table` is the table that append, edit and delete write to.
+    Dataset(Connection &connection, const QString &table, QObject *parent = nullptr);
+
+    Connection &connection() const { return m_c; }
+    QString table() const { return m_table; }
+
+    // The statement.
+    void clearSql();
+    void addSql(const QString &line);
+    void setSql(const QString &sql);
+    QString sql() const { return m_lines.join(u'\n'); }
+    void bind(const QString &name, const SqlValue &value);
+    void clearBindings() { m_bindings.clear(); }
+    // Columns that hold amounts although no table names them so (a sum under
+    // a name of its own).
+    void setExtraNumberColumns(const QStringList &names) { m_extraNumbers = names; }
+
+    // Runs the statement and keeps its rows; the current row is the first.
+    bool open();
+    // Runs a statement that returns no rows.
+    bool exec();
+    void close();
+    bool isOpen() const { return m_open; }
+    // Opens again with the same statement, staying near the current row.
+    bool refresh();
+    QString lastError() const { return m_error; }
+
+    // The result.
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    const QStringList &columns() const { return m_columns; }
+    int columnIndex(const QString &field) const;
+    bool isNumberColumn(int column) const { return m_number.value(column); }
+    const SqlValue &valueAt(int row, int column) const;
+
+    // Navigation.
+    int current() const { return m_cur; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool moveTo(int row);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    // Moves to the first row whose field equals the value; false when none.
+    bool locate(const QString &field, const SqlValue &value);
+
+    // Fields of the current row (of the row being edited while editing).
+    SqlValue value(const QString &field) const;
+    QString text(const QString &field) const;
+    Money money(const QString &field) const;
+    qint64 id() const;
+
+    // Editing. Text set into a number column is read as an amount; text that
+    // is not one makes post() fail.
+    State state() const { return m_state; }
+    void append();
+    bool edit();
+    void set(const QString &field, const SqlValue &value);
+    bool post();
+    void cancel();
+    bool remove();
+
+    // Sorts the rows in memory by one field.
+    void sortBy(const QString &field, Qt::SortOrder order);
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // While frozen no change is signalled; thawing signals one reset.
+    void freeze() { ++m_frozen; }
+    void thaw();
+    bool isFrozen() const { return m_frozen > 0; }
+
+signals:
+    // The whole result changed (open, close, sort, thaw).
+    void reset();
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+    // After every change of any kind.
+    void changed();
+
+private:
+    using Row = std::vector<SqlValue>;
+    void emitReset();
+    void setCurrent(int row);
+    bool fetch(const QString &sql, const Bindings &bindings, std::vector<Row> &rows, bool keepColumns);
+    bool rereadRow(qint64 id, Row &row);
+    bool fail(const QString &text);
+
+    Connection &m_c;
+    QString m_table;
+    QStringList m_lines;
+    Bindings m_bindings;
+    QStringList m_extraNumbers;
+    bool m_open = false;
+    QStringList m_columns;
+    QHash<QString, int> m_index;
+    QList<bool> m_number;
+    std::vector<Row> m_rows;
+    int m_cur = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    State m_state = State::Browse;
+    Row m_buffer;
+    QHash<QString, SqlValue> m_changes; // field -> value set while editing
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    int m_frozen = 0;
+    QString m_error;
+};

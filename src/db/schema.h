@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The tables of the shop's database, their fields and grid titles, and the
+// built-in rows of a new database.
+namespace Schema {
+
+enum class Kind { Text, Date, Number };
+
+struct Field
+{
+    QString name;
+    Kind kind;
+    QString title; // the grid's column title; empty for fields never shown
+};
+
+struct Table
+{
+    QString name;
+    QString title;
+    std::vector<Field> fields; // without the counter `id`
+};
+
+const std::vector<Table> &tables();
+const Table *table(const QString &name);
+// True when a column of this name holds a number in any table; also true for
+// the aggregate columns of the statistics work tables.
+bool isNumberField(const QString &name);
+
+// Statements that create every table and index of a new database.
+QStringList createStatements();
+
+// The operator who always exists and whose rights cannot be changed.
+inline const QString AdminName = QStringLiteral("系统管理员");
+// The initial password of that operator in a new database.
+inline const QString AdminInitialPassword = QStringLiteral("888888");
+// The seven permission names.
+const QStringList &permissionNames();
+
+} // namespace Schema

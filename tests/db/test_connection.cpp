@@ -1,0 +1,152 @@
+#include "db/connection.h"
+#include "db/dataset.h"
+#include "support/tempdb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(Connection, MissingFileIsAnErrorAndNoFileAppears)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("REDIrid1.mdb"));
+    Connection c(path);
+    EXPECT_FALSE(c.open());
+    EXPECT_EQ(c.error(), Connection::Error::Missing);
+    EXPECT_FALSE(QFile::exists(path));
+    // A query on the closed connection does not create it either.
+    EXPECT_FALSE(c.exec(QStringLiteral("select 1")));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(Connection, ForeignOrDamagedFilesAreNotDatabases)
+{
+    TempDb db;
+    QTemporaryDir dir;
+    // Not a database at all.
+    const QString junk = dir.filePath(QStringLiteral("junk.mdb"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    // A database under another key: the delivered file with its first page
+    // (salt) changed reads as garbage with the built-in key.
+    const QString foreign = dir.filePath(QStringLiteral("foreign.mdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), foreign));
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(0);
+        f.write(QByteArray(16, '\x5a'));
+    }
+    for (const QString &path : {junk, foreign}) {
+        Connection c(path);
+        EXPECT_FALSE(c.open()) << path.toStdString();
+        EXPECT_EQ(c.error(), Connection::Error::NotADatabase);
+        EXPECT_FALSE(c.errorText().isEmpty());
+    }
+}
+
+TEST(Connection, ReadOnlyFileIsAnError)
+{
+    TempDb db;
+    db.connection().close();
+    QFile::setPermissions(db.path(), QFile::ReadOwner);
+    {
+        QFile probe(db.path());
+        if (probe.open(QIODevice::ReadWrite)) // root writes anyway
+            GTEST_SKIP() << "this user can write read-only files";
+    }
+    Connection c(db.path());
+    EXPECT_FALSE(c.open());
+    EXPECT_EQ(c.error(), Connection::Error::ReadOnly);
+}
+
+TEST(Connection, ReopensOnDemandAfterClose)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    c.close();
+    EXPECT_FALSE(c.isOpen());
+    const auto n = c.scalar(QStringLiteral("select count(*) from kh"));
+    ASSERT_TRUE(n.has_value());
+    EXPECT_EQ(n->toInteger(), 1);
+    EXPECT_TRUE(c.isOpen());
+}
+
+TEST(Connection, FileOnDiskHoldsNoReadableText)
+{
+    TempDb db;
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("insert into kh (bm, mc) values ('CARD-777', 'PLAINTEXTNAME')")));
+    db.connection().close();
+    QFile f(db.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_GT(bytes.size(), 4096);
+    for (const char *needle : {"SQLite format", "PLAINTEXTNAME", "CARD-777", "create table", "xsglz"})
+        EXPECT_FALSE(bytes.contains(needle)) << needle;
+    EXPECT_FALSE(bytes.contains(QStringLiteral("系统管理员").toUtf8()));
+}
+
+TEST(Connection, CreateRefusesToOverwrite)
+{
+    TempDb db;
+    QString error;
+    EXPECT_FALSE(Connection::createDatabase(db.path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from yhsz"))->toInteger(), 1);
+}
+
+TEST(Transaction, RollsBackUnlessCommitted)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    auto count = [&] { return c.scalar(QStringLiteral("select count(*) from lb"))->toInteger(); };
+    {
+        Transaction tx(c);
+        ASSERT_TRUE(tx.isActive());
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into lb (lb) values ('a')")));
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into lb (lb) values ('b')")));
+    }
+    EXPECT_EQ(count(), 1);
+    {
+        Transaction tx(c);
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into lb (lb) values ('a')")));
+        EXPECT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_FALSE(c.inTransaction());
+}
+
+TEST(Transaction, InnerRollbackKeepsOuterWork)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    {
+        Transaction outer(c);
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into lb (lb) values ('outer')")));
+        {
+            Transaction inner(c);
+            ASSERT_TRUE(c.exec(QStringLiteral("insert into lb (lb) values ('inner')")));
+        }
+        EXPECT_TRUE(outer.commit());
+    }
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from lb where lb = 'outer'"))->toInteger(), 1);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from lb where lb = 'inner'"))->toInteger(), 0);
+}
+
+TEST(Connection, BadStatementIsAnErrorResult)
+{
+    TempDb db;
+    EXPECT_FALSE(db.connection().exec(QStringLiteral("update nosuchtable set x = 1")));
+    EXPECT_FALSE(db.connection().errorText().isEmpty());
+    EXPECT_FALSE(db.connection().scalar(QStringLiteral("select nosuchcolumn from kh")).has_value());
+    EXPECT_TRUE(db.connection().exec(QStringLiteral("select 1")));
+}
+
+} // namespace
