@@ -1,0 +1,85 @@
+#include "msg.h"
+
+#include <QMessageBox>
+
+namespace {
+Msg::Handler handler;
+}
+
+void Msg::setHandler(Handler h)
+{
+    handler = std::move(h);
+}
+
+Msg::Answer Msg::show(QWidget *parent, const Message &m)
+{
+    if (handler)
+        return handler(m);
+
+    QMessageBox box(parent);
+    box.setWindowTitle(m.caption);
+    box.setText(m.text);
+    switch (m.icon) {
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    switch (m.buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+void Msg::info(QWidget *parent, const QString &text)
+{
+    show(parent, {QStringLiteral("提示"), Icon::Information, text, Buttons::Ok});
+}
+
+void Msg::warn(QWidget *parent, const QString &text)
+{
+    show(parent, {QStringLiteral("警告"), Icon::Warning, text, Buttons::Ok});
+}
+
+void Msg::error(QWidget *parent, const QString &text)
+{
+    show(parent, {QStringLiteral("错误"), Icon::Error, text, Buttons::Ok});
+}
+
+bool Msg::ask(QWidget *parent, const QString &text, Buttons buttons)
+{
+    const Answer a = show(parent, {QStringLiteral("提示"), Icon::Question, text, buttons});
+    return a == Answer::Ok || a == Answer::Yes;
+}
