@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <functional>
+
+// One child window per class inside the main window: opening a window that is
+// already open brings it to the front; otherwise it is created and shown. A
+// child frees itself when closed.
+namespace MdiChildren {
+
+// The open child whose widget is a T, or nullptr.
+template <class T>
+T *find(QMdiArea *area)
+{
+    for (QMdiSubWindow *sub : area->subWindowList())
+        if (T *w = qobject_cast<T *>(sub->widget()))
+            return w;
+    return nullptr;
+}
+
+// Activates the open T, or creates one with `create`, adds it to the area and
+// shows it.
+template <class T>
+T *activateOrCreate(QMdiArea *area, const std::function<T *()> &create)
+{
+    if (T *w = find<T>(area)) {
+        QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (sub) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            area->setActiveSubWindow(sub);
+        }
+        return w;
+    }
+    T *w = create();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = area->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    area->setActiveSubWindow(sub);
+    return w;
+}
+
+} // namespace MdiChildren
