@@ -1,0 +1,219 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class Dataset;
+class QPainter;
+class QPaintDevice;
+class QPrinter;
+
+// A small banded report engine. A Report describes bands of items in
+// millimetres; layOut() walks the data once and turns the report into pages
+// of drawing commands (what text, which line, at which place on which page);
+// the pages are then painted on any paint device: the preview, a printer or a
+// PDF file.
+namespace Rpt {
+
+// Millimetres from a length in pixels at 96 dots per inch (the list forms are
+// drawn in such pixels).
+constexpr double px(double pixels) { return pixels * 25.4 / 96.0; }
+
+// A font in points by family name, for instance font(SongTi, 10, true).
+inline const QString SongTi = QStringLiteral("Noto Serif CJK SC");  // 宋体
+inline const QString HeiTi = QStringLiteral("Noto Sans CJK SC");    // 黑体
+QFont font(const QString &family, double points, bool bold = false);
+// A font whose size is given in pixels at 96 dpi ("13-pixel font").
+QFont pixelFont(const QString &family, double pixels, bool bold = false);
+
+enum class BandKind {
+    Title,        // once, at the top of the first page
+    PageHeader,   // top of every page
+    ColumnHeader, // below the page header on every page
+    Detail,       // once per record, in the data's current order
+    Summary,      // once after the last record
+    PageFooter,   // bottom of every page, the last one included
+};
+
+enum class ItemKind {
+    Label,      // fixed caption, changeable at run time
+    DataText,   // the text of one field of the current record
+    Sum,        // the exact sum of a number field over all records
+    PageNumber, // the page number after a prefix held in `text`
+    HLine,      // a line along the top of `rect` (height ignored)
+    VLine,      // a line along the left of `rect` (width ignored)
+    Frame,      // lines along the top and the bottom of `rect`
+};
+
+struct Item
+{
+    ItemKind kind = ItemKind::Label;
+    QString name;      // QRL1, QRD1, e1 ...
+    QRectF rect;       // millimetres from the band's top left corner
+    QString text;      // caption; prefix of the page number
+    QString field;     // DataText and Sum
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    QFont font;        // unset: the report's base font
+    bool hasFont = false;
+    QColor color = Qt::black;
+    double lineWidth = 0.2; // millimetres, for lines
+};
+
+struct Band
+{
+    BandKind kind = BandKind::Detail;
+    double height = 0; // millimetres
+    QList<Item> items;
+
+    Item &add(const Item &item) { items.append(item); return items.last(); }
+};
+
+// The rows a report walks: an indexable list of records read by field name.
+class DataSource
+{
+public:
+    virtual ~DataSource() = default;
+    virtual int rowCount() const = 0;
+    virtual QString text(int row, const QString &field) const = 0;
+    virtual Money money(int row, const QString &field) const = 0;
+};
+
+// Rows held as plain values (receipts, tests).
+class ListSource : public DataSource
+{
+public:
+    explicit ListSource(QStringList fields = {}) : m_fields(std::move(fields)) {}
+    void setFields(const QStringList &fields) { m_fields = fields; }
+    void addRow(const QStringList &texts) { m_rows.append(texts); }
+    int rowCount() const override { return int(m_rows.size()); }
+    QString text(int row, const QString &field) const override;
+    Money money(int row, const QString &field) const override;
+
+private:
+    QStringList m_fields;
+    QList<QStringList> m_rows;
+};
+
+// A snapshot of a shared query's rows, taken by walking it from first to last
+// in its current order (frozen, so no grid follows the walk; the current row
+// is put back afterwards). Only the named fields are kept.
+class DatasetSource : public DataSource
+{
+public:
+    DatasetSource(Dataset &dataset, const QStringList &fields);
+    int rowCount() const override { return int(m_rows.size()); }
+    QString text(int row, const QString &field) const override;
+    Money money(int row, const QString &field) const override;
+
+private:
+    QStringList m_fields;
+    QList<QStringList> m_rows;
+    QList<QList<Money>> m_money;
+};
+
+// One drawing command of a laid-out page, in millimetres from the page's top
+// left corner (margins included).
+struct Command
+{
+    enum class Kind { Text, Line };
+    Kind kind = Kind::Text;
+    QString name;  // the item that produced it
+    QRectF rect;   // Text
+    QLineF line;   // Line
+    QString text;
+    QFont font;
+    Qt::Alignment align;
+    QColor color;
+    double lineWidth = 0.2;
+};
+
+struct Page
+{
+    QList<Command> commands;
+
+    // Texts of the page in drawing order (for tests and checks).
+    QStringList texts() const;
+    // The text commands of the item `name` on this page.
+    QList<Command> find(const QString &name) const;
+};
+
+// A report laid out into pages.
+struct Rendered
+{
+    QString title;     // the print job's name
+    QSizeF paperMm;    // page size in millimetres, as oriented
+    QPageLayout layout;
+    QList<Page> pages;
+
+    int pageCount() const { return int(pages.size()); }
+};
+
+class Report
+{
+public:
+    QString title = QStringLiteral("打印预览");
+    QSizeF paperMm{210, 297}; // portrait width x height
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF marginsMm{10, 10, 10, 10};
+    QFont baseFont = font(SongTi, 10);
+    QList<Band> bands;
+
+    Band &band(BandKind kind);          // creates it when missing
+    const Band *findBand(BandKind kind) const;
+    // The first item of that name in any band, or nullptr.
+    Item *item(const QString &name);
+    // Sets a label's caption; false when there is no such item.
+    bool setText(const QString &name, const QString &text);
+    bool setField(const QString &name, const QString &field);
+    bool setColor(const QString &name, const QColor &color);
+
+    // Width and height of the printable area, in millimetres.
+    QSizeF bodyMm() const;
+    QPageLayout pageLayout() const;
+    // Every field a DataText or Sum item reads.
+    QStringList fields() const;
+
+    // Lays the report out. `progress` is told of each finished page (its
+    // number) and of the share of records done, in percent.
+    Rendered layOut(const DataSource &data,
+                    const std::function<void(int page, int percent)> &progress = {}) const;
+};
+
+// Paints one page with its top left corner at the painter's origin, `dotsPerMm`
+// device pixels to a millimetre.
+void paintPage(QPainter &painter, const Page &page, double dotsPerMm);
+// Prints every page on a printer set up by the caller (or a PDF printer).
+bool printOn(const Rendered &report, QPrinter &printer, QString *error = nullptr);
+// Writes every page into a PDF file.
+bool writePdf(const Rendered &report, const QString &path, QString *error = nullptr);
+
+// The machine's printers. Tests replace the answers.
+namespace Printers {
+// True when a default printer is installed.
+bool available();
+// Test seam: answers available() while set; empty restores the real check.
+void setAvailableHandler(std::function<bool()> handler);
+
+// Prints on the default printer; false with the reason when that fails.
+bool printDefault(const Rendered &report, QString *error = nullptr);
+// Prints on a printer prepared by a setup dialog.
+bool print(const Rendered &report, QPrinter &printer, QString *error = nullptr);
+// Test seam: receives every report sent to a printer instead of the printer;
+// returns whether "printing" worked, filling the error text otherwise.
+using PrintHandler = std::function<bool(const Rendered &, QString *error)>;
+void setPrintHandler(PrintHandler handler);
+} // namespace Printers
+
+} // namespace Rpt
