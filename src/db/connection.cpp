@@ -119,8 +119,8 @@ bool Connection::ensureOpen()
 
 void Connection::clearCache()
 {
-    for (Cached &c : m_cache)
-        sqlite3_finalize(c.stmt);
+    for (const auto &c : std::as_const(m_cache))
+        sqlite3_finalize(c.first);
     m_cache.clear();
 }
 
@@ -135,27 +135,29 @@ sqlite3_stmt *Connection::prepare(const QString &sql, const Bindings &bindings)
     if (!ensureOpen())
         return nullptr;
     sqlite3_stmt *stmt = nullptr;
-    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-        if (it->sql == sql) {
-            stmt = it->stmt;
-            m_cache.splice(m_cache.begin(), m_cache, it);
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            break;
-        }
-    }
-    if (!stmt) {
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end()) {
+        stmt = it->first;
+        it->second = ++m_useClock;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    } else {
         const QByteArray u = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &stmt, nullptr) != SQLITE_OK) {
             recordError(QStringLiteral("语句有误"));
             sqlite3_finalize(stmt);
             return nullptr;
         }
-        m_cache.push_front({sql, stmt});
-        if (m_cache.size() > CacheSize) {
-            sqlite3_finalize(m_cache.back().stmt);
-            m_cache.pop_back();
+        if (size_t(m_cache.size()) >= CacheSize) {
+            // Drop the statement used longest ago.
+            auto oldest = m_cache.begin();
+            for (auto c = m_cache.begin(); c != m_cache.end(); ++c)
+                if (c->second < oldest->second)
+                    oldest = c;
+            sqlite3_finalize(oldest->first);
+            m_cache.erase(oldest);
         }
+        m_cache.insert(sql, {stmt, ++m_useClock});
     }
     if (!bindAll(stmt, bindings)) {
         recordError(QStringLiteral("参数有误"));

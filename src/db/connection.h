@@ -3,7 +3,7 @@
 #include "sqlvalue.h"
 
 #include <QString>
-#include <list>
+#include <QHash>
 #include <memory>
 #include <optional>
 
@@ -62,11 +62,6 @@ private:
     friend class Transaction;
     bool begin();
 
-    struct Cached
-    {
-        QString sql;
-        sqlite3_stmt *stmt;
-    };
     void clearCache();
 
     QString m_path;
@@ -75,7 +70,9 @@ private:
     QString m_errorText;
     int m_txDepth = 0;
     int m_savepointSerial = 0;
-    std::list<Cached> m_cache; // most recently used first
+    // Prepared statements by their text, with the time of their last use.
+    QHash<QString, std::pair<sqlite3_stmt *, quint64>> m_cache;
+    quint64 m_useClock = 0;
 };
 
 // A unit of work that is undone unless committed. Transactions nest: an inner

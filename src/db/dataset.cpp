@@ -11,28 +11,31 @@
 
 namespace {
 
-const SqlValue NullValue;
-
-SqlValue readColumn(sqlite3_stmt *stmt, int col, bool number)
+void storeColumn(RowStore &rows, sqlite3_stmt *stmt, int col, bool number)
 {
     switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_NULL:
-        return {};
+        rows.addNull();
+        return;
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_column_int64(stmt, col);
-        return number ? SqlValue(Money::fromRaw(v)) : SqlValue(v);
+        number ? rows.addMoney(v) : rows.addInteger(v);
+        return;
     }
     case SQLITE_FLOAT:
-        return SqlValue(sqlite3_column_double(stmt, col));
+        rows.addReal(sqlite3_column_double(stmt, col));
+        return;
     default: {
         const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-        QString s = QString::fromUtf8(t, sqlite3_column_bytes(stmt, col));
+        const int bytes = sqlite3_column_bytes(stmt, col);
         if (number) {
-            const Money m = Money::parse(s);
-            if (m.isValid())
-                return SqlValue(m);
+            const Money m = Money::parse(QString::fromUtf8(t, bytes));
+            if (m.isValid()) {
+                rows.addMoney(m.raw());
+                return;
+            }
         }
-        return SqlValue(s);
+        rows.addText(t, bytes);
     }
     }
 }
@@ -47,17 +50,20 @@ Dataset::Dataset(Connection &connection, const QString &table, QObject *parent)
 void Dataset::clearSql()
 {
     m_lines.clear();
+    m_sql.clear();
     m_bindings.clear();
 }
 
 void Dataset::addSql(const QString &line)
 {
     m_lines << line;
+    m_sql = m_lines.join(u'\n');
 }
 
 void Dataset::setSql(const QString &sql)
 {
     m_lines = QStringList{sql};
+    m_sql = sql;
     m_bindings.clear();
 }
 
@@ -79,35 +85,36 @@ bool Dataset::fail(const QString &text)
     return false;
 }
 
-bool Dataset::fetch(const QString &sql, const Bindings &bindings, std::vector<Row> &rows, bool keepColumns)
+bool Dataset::fetch(const QString &sql, const Bindings &bindings, Columns &columns, RowStore &rows)
 {
     sqlite3_stmt *stmt = m_c.prepare(sql, bindings);
     if (!stmt)
         return fail(m_c.errorText());
     const int n = sqlite3_column_count(stmt);
-    if (!keepColumns) {
-        m_columns.clear();
-        m_index.clear();
-        m_number.clear();
+    // The columns of a statement are worked out once.
+    if (columns.sql != sql || columns.names.size() != n) {
+        columns = Columns{sql, {}, {}, {}};
         for (int i = 0; i < n; ++i) {
             const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
             const char *decl = sqlite3_column_decltype(stmt, i);
             const bool number = decl ? qstrnicmp(decl, "fixed4int", 9) == 0
                                      : (Schema::isNumberField(name) || m_extraNumbers.contains(name));
-            m_columns << name;
-            m_number << number;
+            columns.names << name;
+            columns.number << number;
             const QString key = name.toLower();
-            if (!m_index.contains(key))
-                m_index.insert(key, i);
+            if (!columns.index.contains(key))
+                columns.index.insert(key, i);
         }
     }
+    rows.reset(n);
+    std::vector<char> numberFlags(n);
+    for (int i = 0; i < n; ++i)
+        numberFlags[i] = columns.number[i];
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        Row row;
-        row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.push_back(readColumn(stmt, i, m_number.value(i)));
-        rows.push_back(std::move(row));
+            storeColumn(rows, stmt, i, numberFlags[i]);
+        rows.endRow();
     }
     const bool ok = rc == SQLITE_DONE;
     if (!ok)
@@ -120,15 +127,15 @@ bool Dataset::open()
 {
     close();
     m_error.clear();
-    std::vector<Row> rows;
-    if (!fetch(sql(), m_bindings, rows, false))
+    if (!fetch(m_sql, m_bindings, m_cols, m_store)) {
+        m_store.reset(0);
         return false;
-    m_rows = std::move(rows);
+    }
     m_open = true;
     m_sortField.clear();
-    m_cur = m_rows.empty() ? -1 : 0;
+    m_cur = isEmpty() ? -1 : 0;
     m_bof = true;
-    m_eof = m_rows.empty();
+    m_eof = isEmpty();
     emitReset();
     return true;
 }
@@ -145,10 +152,7 @@ void Dataset::close()
 {
     const bool wasOpen = m_open;
     m_open = false;
-    m_rows.clear();
-    m_columns.clear();
-    m_index.clear();
-    m_number.clear();
+    m_store.reset(0);
     m_cur = -1;
     m_eof = m_bof = true;
     m_state = State::Browse;
@@ -169,7 +173,7 @@ bool Dataset::refresh()
     if (ok) {
         if (!sortField.isEmpty())
             sortBy(sortField, sortOrder);
-        if (!(keepId >= 0 && locate(QStringLiteral("id"), keepId)) && !m_rows.empty())
+        if (!(keepId >= 0 && locate(QStringLiteral("id"), keepId)) && !isEmpty())
             moveTo(std::clamp(keepRow, 0, recordCount() - 1));
     }
     thaw();
@@ -178,14 +182,12 @@ bool Dataset::refresh()
 
 int Dataset::columnIndex(const QString &field) const
 {
-    return m_index.value(field.toLower(), -1);
+    return m_cols.index.value(field.toLower(), -1);
 }
 
-const SqlValue &Dataset::valueAt(int row, int column) const
+SqlValue Dataset::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= recordCount() || column < 0 || column >= int(m_rows[row].size()))
-        return NullValue;
-    return m_rows[row][column];
+    return m_store.value(row, column);
 }
 
 void Dataset::setCurrent(int row)
@@ -202,14 +204,14 @@ void Dataset::setCurrent(int row)
 void Dataset::first()
 {
     m_bof = true;
-    m_eof = m_rows.empty();
-    setCurrent(m_rows.empty() ? -1 : 0);
+    m_eof = isEmpty();
+    setCurrent(isEmpty() ? -1 : 0);
 }
 
 void Dataset::last()
 {
-    m_eof = m_rows.empty();
-    m_bof = m_rows.empty();
+    m_eof = isEmpty();
+    m_bof = isEmpty();
     setCurrent(recordCount() - 1);
 }
 
@@ -248,7 +250,7 @@ bool Dataset::locate(const QString &field, const SqlValue &value)
     if (col < 0)
         return false;
     for (int r = 0; r < recordCount(); ++r) {
-        const SqlValue &v = m_rows[r][col];
+        const SqlValue v = m_store.value(r, col);
         const bool same = (v.isMoney() || value.isMoney()) ? v.toMoney() == value.toMoney()
                           : (v.isInteger() && value.isInteger()) ? v.toInteger() == value.toInteger()
                                                                  : v.toText() == value.toText();
@@ -290,7 +292,7 @@ void Dataset::append()
 {
     cancel();
     m_state = State::Insert;
-    m_buffer.assign(m_columns.size(), SqlValue());
+    m_buffer.assign(m_cols.names.size(), SqlValue());
     m_changes.clear();
 }
 
@@ -301,7 +303,7 @@ bool Dataset::edit()
     if (m_cur < 0)
         return fail(QStringLiteral("没有数据可修改"));
     m_state = State::Edit;
-    m_buffer = m_rows[m_cur];
+    m_buffer = m_store.row(m_cur);
     m_changes.clear();
     return true;
 }
@@ -315,24 +317,16 @@ void Dataset::set(const QString &field, const SqlValue &value)
 
 bool Dataset::rereadRow(qint64 rowId, Row &row)
 {
-    std::vector<Row> rows;
-    // The table's own columns, matched to the result's by name.
-    const QStringList keepColumns = m_columns;
-    const QHash<QString, int> keepIndex = m_index;
-    const QList<bool> keepNumber = m_number;
-    const bool ok = fetch(QStringLiteral("select * from %1 where id = :id").arg(m_table), {{":id", rowId}}, rows, false);
-    const QStringList tableColumns = m_columns;
-    const QHash<QString, int> tableIndex = m_index;
-    m_columns = keepColumns;
-    m_index = keepIndex;
-    m_number = keepNumber;
-    if (!ok || rows.empty())
+    RowStore found;
+    if (!fetch(QStringLiteral("select * from %1 where id = :id").arg(m_table), {{":id", rowId}}, m_tableCols, found)
+        || found.rowCount() == 0)
         return false;
-    row.assign(m_columns.size(), SqlValue());
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const int t = tableIndex.value(m_columns[i].toLower(), -1);
+    // The table's columns, matched to the result's by name.
+    row.assign(m_cols.names.size(), SqlValue());
+    for (int i = 0; i < m_cols.names.size(); ++i) {
+        const int t = m_tableCols.index.value(m_cols.names[i].toLower(), -1);
         if (t >= 0)
-            row[i] = rows[0][t];
+            row[i] = found.value(0, t);
         else if (i < int(m_buffer.size()))
             row[i] = m_buffer[i];
     }
@@ -409,8 +403,8 @@ bool Dataset::post()
     if (!rereadRow(rowId, row)) {
         // The row was written; show what was set.
         row = m_buffer;
-        for (int i = 0; i < m_columns.size(); ++i) {
-            auto it = m_changes.constFind(m_columns[i].toLower());
+        for (int i = 0; i < m_cols.names.size(); ++i) {
+            auto it = m_changes.constFind(m_cols.names[i].toLower());
             if (it != m_changes.constEnd())
                 row[i] = *it;
         }
@@ -419,7 +413,7 @@ bool Dataset::post()
     m_state = State::Browse;
     m_changes.clear();
     if (was == State::Insert) {
-        m_rows.push_back(std::move(row));
+        m_store.appendRow(row);
         m_cur = recordCount() - 1;
         m_bof = false;
         m_eof = false;
@@ -429,7 +423,7 @@ bool Dataset::post()
             emit changed();
         }
     } else {
-        m_rows[m_cur] = std::move(row);
+        m_store.replaceRow(m_cur, row);
         if (!m_frozen) {
             emit rowChanged(m_cur);
             emit changed();
@@ -455,9 +449,9 @@ bool Dataset::remove()
     if (!m_c.exec(QStringLiteral("delete from %1 where id = :id").arg(m_table), {{":id", id()}}))
         return fail(m_c.errorText());
     const int row = m_cur;
-    m_rows.erase(m_rows.begin() + row);
-    m_cur = m_rows.empty() ? -1 : std::min(row, recordCount() - 1);
-    m_eof = m_rows.empty();
+    m_store.removeRow(row);
+    m_cur = isEmpty() ? -1 : std::min(row, recordCount() - 1);
+    m_eof = isEmpty();
     if (!m_frozen) {
         emit rowRemoved(row);
         emit currentChanged(m_cur);
@@ -472,39 +466,45 @@ void Dataset::sortBy(const QString &field, Qt::SortOrder order)
     if (col < 0 || !m_open)
         return;
     const qint64 keepId = m_cur >= 0 ? id() : -1;
-    const bool number = m_number.value(col);
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setNumericMode(true);
-    std::vector<int> order_(m_rows.size());
-    std::iota(order_.begin(), order_.end(), 0);
+    const bool number = m_cols.number.value(col);
+    const int n = recordCount();
+    // Sort keys by shown position, computed once.
+    std::vector<SqlValue> values(n);
+    for (int r = 0; r < n; ++r)
+        values[r] = m_store.value(r, col);
     std::vector<QCollatorSortKey> keys;
     if (!number) {
-        keys.reserve(m_rows.size());
-        for (const Row &r : m_rows)
-            keys.push_back(collator.sortKey(r[col].toText()));
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setNumericMode(true);
+        keys.reserve(n);
+        for (const SqlValue &v : values)
+            keys.push_back(collator.sortKey(v.toText()));
     }
     auto less = [&](int a, int b) {
-        const SqlValue &va = m_rows[a][col];
-        const SqlValue &vb = m_rows[b][col];
+        const SqlValue &va = values[a];
+        const SqlValue &vb = values[b];
         if (va.isNull() != vb.isNull())
             return va.isNull();
-        if (number || (va.isInteger() && vb.isInteger()))
-            return number ? va.toMoney() < vb.toMoney() : va.toInteger() < vb.toInteger();
+        if (number)
+            return va.toMoney() < vb.toMoney();
+        if (va.isInteger() && vb.isInteger())
+            return va.toInteger() < vb.toInteger();
         return keys[a].compare(keys[b]) < 0;
     };
+    std::vector<int> positions(n);
+    std::iota(positions.begin(), positions.end(), 0);
     if (order == Qt::AscendingOrder)
-        std::stable_sort(order_.begin(), order_.end(), less);
+        std::stable_sort(positions.begin(), positions.end(), less);
     else
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return less(b, a); });
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (int i : order_)
-        sorted.push_back(std::move(m_rows[i]));
-    m_rows = std::move(sorted);
+        std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) { return less(b, a); });
+    std::vector<int> &stored = m_store.order();
+    const std::vector<int> before = stored;
+    for (int i = 0; i < n; ++i)
+        stored[i] = before[positions[i]];
     m_sortField = field;
     m_sortOrder = order;
     freeze();
-    if (!(keepId >= 0 && locate(QStringLiteral("id"), keepId)) && !m_rows.empty())
+    if (!(keepId >= 0 && locate(QStringLiteral("id"), keepId)) && !isEmpty())
         m_cur = 0;
     thaw();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "rowstore.h"
 #include "sqlvalue.h"
 
 #include <QHash>
@@ -28,7 +29,7 @@ public:
     void clearSql();
     void addSql(const QString &line);
     void setSql(const QString &sql);
-    QString sql() const { return m_lines.join(u'\n'); }
+    QString sql() const { return m_sql; }
     void bind(const QString &name, const SqlValue &value);
     void clearBindings() { m_bindings.clear(); }
     // Columns that hold amounts although no table names them so (a sum under
@@ -46,12 +47,12 @@ public:
     QString lastError() const { return m_error; }
 
     // The result.
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
-    const QStringList &columns() const { return m_columns; }
+    int recordCount() const { return m_store.rowCount(); }
+    bool isEmpty() const { return m_store.rowCount() == 0; }
+    const QStringList &columns() const { return m_cols.names; }
     int columnIndex(const QString &field) const;
-    bool isNumberColumn(int column) const { return m_number.value(column); }
-    const SqlValue &valueAt(int row, int column) const;
+    bool isNumberColumn(int column) const { return m_cols.number.value(column); }
+    SqlValue valueAt(int row, int column) const;
 
     // Navigation.
     int current() const { return m_cur; }
@@ -103,22 +104,29 @@ signals:
 
 private:
     using Row = std::vector<SqlValue>;
+    struct Columns
+    {
+        QString sql; // the statement they belong to
+        QStringList names;
+        QHash<QString, int> index;
+        QList<bool> number;
+    };
     void emitReset();
     void setCurrent(int row);
-    bool fetch(const QString &sql, const Bindings &bindings, std::vector<Row> &rows, bool keepColumns);
+    bool fetch(const QString &sql, const Bindings &bindings, Columns &columns, RowStore &rows);
     bool rereadRow(qint64 id, Row &row);
     bool fail(const QString &text);
 
     Connection &m_c;
     QString m_table;
     QStringList m_lines;
+    QString m_sql;
     Bindings m_bindings;
     QStringList m_extraNumbers;
     bool m_open = false;
-    QStringList m_columns;
-    QHash<QString, int> m_index;
-    QList<bool> m_number;
-    std::vector<Row> m_rows;
+    Columns m_cols;
+    Columns m_tableCols; // of "select * from <table>", for re-reading a row
+    RowStore m_store;
     int m_cur = -1;
     bool m_eof = true;
     bool m_bof = true;
