@@ -10,6 +10,7 @@
 
 #include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -238,15 +239,20 @@ QPainterPath poly(std::initializer_list<QPointF> pts)
 
 void glyphTruck(QPainter &p, const Pal &c)
 {
-    // Cargo body with a parcel mark, cab, wheels.
-    shape(p, rectPath(6, 24, 62, 70, 5), c.main, c);
-    shape(p, poly({{62, 38}, {80, 38}, {94, 55}, {94, 70}, {62, 70}}), c.accent, c);
-    p.fillPath(poly({{67, 43}, {78, 43}, {87, 54}, {67, 54}}), c.ink);
-    // parcel on the body
-    shape(p, rectPath(22, 34, 46, 58, 2), c.second, c);
-    p.fillPath(rectPath(31, 34, 37, 58), c.accent);
-    // wheels
-    for (qreal x : {24.0, 78.0}) {
+    // Flat-bed truck carrying a stack of parcels.
+    auto parcel = [&](qreal x1, qreal y1, qreal x2, qreal y2, QColor fill) {
+        shape(p, rectPath(x1, y1, x2, y2, 2), fill, c);
+        qreal mid = (x1 + x2) / 2;
+        p.fillPath(rectPath(mid - 2.5, y1, mid + 2.5, y1 + (y2 - y1) * 0.42), alpha(c.ink, 110));
+    };
+    parcel(6, 32, 32, 58, c.accent);
+    parcel(35, 38, 59, 58, c.second);
+    parcel(14, 8, 38, 31, c.main);
+    shape(p, rectPath(3, 58, 64, 67, 2), c.main, c);
+    shape(p, poly({{64, 36}, {80, 36}, {95, 54}, {95, 70}, {64, 70}}), c.main, c);
+    p.fillPath(poly({{69, 41}, {78.5, 41}, {88, 53}, {69, 53}}), c.ink);
+    p.fillPath(rectPath(88, 60, 95, 64), c.accent);
+    for (qreal x : {22.0, 78.0}) {
         p.setPen(Qt::NoPen);
         p.setBrush(c.ink);
         p.drawEllipse(QPointF(x, 74), 11, 11);
@@ -258,14 +264,14 @@ void glyphTruck(QPainter &p, const Pal &c)
 void glyphShelves(QPainter &p, const Pal &c)
 {
     // Boxes first, then the frame in front of them.
-    shape(p, rectPath(22, 24, 46, 47, 2), c.accent, c);
+    shape(p, rectPath(22, 24, 46, 47, 2), c.main == kFlat.main ? c.accent : c.main, c);
     p.fillPath(rectPath(31, 24, 37, 33), alpha(c.ink, 90));
     shape(p, rectPath(50, 31, 70, 47, 2), c.second, c);
     shape(p, rectPath(22, 62, 40, 83, 2), c.second, c);
     shape(p, rectPath(44, 58, 72, 83, 2), c.main, c);
     p.fillPath(rectPath(55, 58, 61, 67), alpha(c.ink, 90));
     // frame: uprights and shelves
-    QColor frame = c.main == kFlat.main ? c.ink : c.light;
+    QColor frame = c.ink;
     p.fillPath(rectPath(10, 10, 17, 94, 2), frame);
     p.fillPath(rectPath(83, 10, 90, 94, 2), frame);
     p.fillPath(rectPath(10, 47, 90, 54, 2), frame);
@@ -867,10 +873,38 @@ QImage drawBanner()
     text(p, QStringLiteral("美容美发版  ·  业务导航"), 83, 57);
 
     // flowers and sparkles at the right end
-    spray(p, QPointF(700, 66), QPointF(664, 24), 0.9, QColor("#fbd3df"), kGold, alpha(QColor("#c9dcbf"), 220));
-    sparkle(p, QPointF(620, 18), 5, kGoldLight);
-    sparkle(p, QPointF(600, 50), 3.5, kGoldPale);
     Q_UNUSED(tw);
+    // tagline on the right
+    p.setFont(font(kSerif, 15, QFont::Medium, 2));
+    p.setPen(kGoldPale);
+    text(p, QStringLiteral("让美业经营更轻松"), 618, 41, Qt::AlignRight);
+    p.setPen(QPen(alpha(kGoldLight, 170), 1));
+    qreal tl = 618 - textWidth(p.font(), QStringLiteral("让美业经营更轻松"));
+    p.drawLine(QPointF(tl - 34, 35.5), QPointF(tl - 10, 35.5));
+    sparkle(p, QPointF(tl - 40, 35.5), 3.5, kGoldLight);
+
+    // a flowering branch entering from the lower right corner
+    QPainterPath branch;
+    branch.moveTo(712, 64);
+    branch.cubicTo(690, 58, 670, 44, 650, 22);
+    p.setPen(QPen(alpha(QColor("#d9c3a0"), 230), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(branch);
+    QPainterPath twig;
+    twig.moveTo(branch.pointAtPercent(0.45));
+    twig.quadTo(QPointF(698, 36), QPointF(697, 22));
+    p.drawPath(twig);
+    const QColor leafColour = alpha(QColor("#c9dcbf"), 230);
+    leaf(p, branch.pointAtPercent(0.25), 11, 200, leafColour);
+    leaf(p, branch.pointAtPercent(0.62), 10, 160, leafColour);
+    leaf(p, twig.pointAtPercent(0.5), 9, -20, leafColour);
+    blossom(p, branch.pointAtPercent(1.0), 10, QColor("#fbd3df"), kGold, 8);
+    blossom(p, branch.pointAtPercent(0.5) + QPointF(-6, 4), 7.5, QColor("#f8c4d3"), kGold, 40);
+    blossom(p, twig.pointAtPercent(1.0), 8, QColor("#fde2ea"), kGold, 20);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor("#fbd3df"));
+    p.drawEllipse(branch.pointAtPercent(0.8) + QPointF(-7, -1), 3, 3);
+    sparkle(p, QPointF(636, 54), 4, kGoldPale);
 
     // gold rule at the bottom
     p.fillRect(QRectF(0, H - 3, W, 3), kGold);
@@ -1013,9 +1047,9 @@ QImage drawAppIcon()
     p.setPen(QPen(alpha(kGoldLight, 160), 2));
     p.setBrush(Qt::NoBrush);
     p.drawPath(roundRect(sq.adjusted(5, 5, -5, -5), 49));
-    emblem(p, sq.center(), 200, false);
-    blossom(p, QPointF(196, 62), 20, QColor("#fbd3df"), kGold, 8);
-    leaf(p, QPointF(184, 74), 24, 150, QColor("#b9d2ad"));
+    emblem(p, sq.center(), 216, false);
+    blossom(p, QPointF(200, 58), 20, QColor("#fbd3df"), kGold, 8);
+    leaf(p, QPointF(188, 70), 24, 150, QColor("#b9d2ad"));
     p.end();
     return img;
 }
@@ -1065,7 +1099,9 @@ bool fontsPresent()
     const QStringList families = QFontDatabase::families();
     bool ok = true;
     for (const char *f : {kSans, kSerif}) {
-        if (!families.contains(QString::fromLatin1(f))) {
+        // The face actually matched must be the Simplified Chinese one.
+        if (!families.contains(QString::fromLatin1(f))
+            || QFontInfo(font(f, 14)).family() != QString::fromLatin1(f)) {
             std::fprintf(stderr, "make-artwork: font \"%s\" is not installed (Debian: fonts-noto-cjk)\n", f);
             ok = false;
         }
