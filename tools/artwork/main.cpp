@@ -22,8 +22,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QtMath>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
