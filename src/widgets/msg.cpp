@@ -1,6 +1,8 @@
 #include "msg.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <utility>
 
 namespace {
 Msg::Handler handler;
@@ -47,10 +49,15 @@ Msg::Answer Msg::show(QWidget *parent, const Message &m)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-    box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+    const std::pair<QMessageBox::StandardButton, QString> captions[] = {
+        {QMessageBox::Ok, QStringLiteral("确定")},
+        {QMessageBox::Cancel, QStringLiteral("取消")},
+        {QMessageBox::Yes, QStringLiteral("是")},
+        {QMessageBox::No, QStringLiteral("否")},
+    };
+    for (const auto &[which, caption] : captions)
+        if (QAbstractButton *b = box.button(which))
+            b->setText(caption);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;

@@ -1,0 +1,175 @@
+#include "listwindow.h"
+
+#include "db/dataset.h"
+#include "msg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ListWindow::ListWindow(Dataset *dataset, QWidget *parent)
+    : QWidget(parent), m_ds(dataset), m_grid(new DataGrid(dataset, this)), m_toolbar(new QHBoxLayout),
+      m_status(new QStatusBar(this)), m_menu(new QMenu(this))
+{
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_status->setObjectName(QStringLiteral("StatusBar1"));
+    m_status->setSizeGripEnabled(false);
+
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    m_toolbar->setContentsMargins(4, 2, 4, 2);
+    m_toolbar->setSpacing(2);
+    m_toolbar->addStretch(1);
+    bar->setLayout(m_toolbar);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_status);
+
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (m_menu->actions().isEmpty())
+            return;
+        const QModelIndex idx = m_grid->indexAt(pos);
+        if (idx.isValid() && m_ds)
+            m_ds->moveTo(idx.row());
+        m_menu->popup(m_grid->viewport()->mapToGlobal(pos));
+    });
+}
+
+ListWindow::~ListWindow() = default;
+
+QToolButton *ListWindow::addButton(const QString &name, const QString &caption)
+{
+    auto *b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumWidth(56);
+    if (name == QLatin1String("SB100"))
+        connect(b, &QToolButton::clicked, this, &ListWindow::closeWindow);
+    // Buttons go before the stretch and the legends after it.
+    m_toolbar->insertWidget(m_toolbarButtons++, b);
+    return b;
+}
+
+QToolButton *ListWindow::button(const QString &name) const
+{
+    return findChild<QToolButton *>(name);
+}
+
+void ListWindow::addToolbarWidget(QWidget *widget)
+{
+    m_toolbar->addWidget(widget);
+}
+
+void ListWindow::addRedLegend(const QString &text)
+{
+    auto *square = new QLabel(this);
+    square->setFixedSize(14, 14);
+    square->setStyleSheet(QStringLiteral("background: red; border: 1px solid #800000;"));
+    auto *legend = new QLabel(text, this);
+    addToolbarWidget(square);
+    addToolbarWidget(legend);
+}
+
+void ListWindow::setPanels(int count, const QList<int> &widths)
+{
+    for (QLabel *l : m_panels) {
+        m_status->removeWidget(l);
+        delete l;
+    }
+    m_panels.clear();
+    for (int i = 0; i < count; ++i) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QStringLiteral("Panel%1").arg(i));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        const bool fixed = i < widths.size() && widths[i] > 0;
+        if (fixed)
+            l->setFixedWidth(widths[i]);
+        else
+            l->setMinimumWidth(80);
+        m_status->addWidget(l, i == count - 1 && !fixed ? 1 : 0);
+        m_panels.append(l);
+    }
+}
+
+void ListWindow::setPanelText(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < m_panels.size())
+        m_panels[panel]->setText(text);
+}
+
+QString ListWindow::panelText(int panel) const
+{
+    return panel >= 0 && panel < m_panels.size() ? m_panels[panel]->text() : QString();
+}
+
+QAction *ListWindow::addPopupAction(const QString &name, const QString &caption)
+{
+    auto *a = m_menu->addAction(caption);
+    a->setObjectName(name);
+    return a;
+}
+
+bool ListWindow::requireOpen()
+{
+    if (m_ds && m_ds->isOpen())
+        return true;
+    Msg::warn(this, notOpenText());
+    return false;
+}
+
+bool ListWindow::requireRows(const QString &emptyText)
+{
+    if (!requireOpen())
+        return false;
+    if (!m_ds->isEmpty())
+        return true;
+    Msg::warn(this, emptyText);
+    return false;
+}
+
+void ListWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (QToolButton *b = button(QStringLiteral("SB100")))
+            b->click();
+        else
+            closeWindow();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ListWindow::closeWindow()
+{
+    // Inside the main window the frame closes, and with it this window.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void ListWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && m_closesDataset && m_ds)
+        m_ds->close();
+}

@@ -1,0 +1,155 @@
+#include "picker.h"
+
+#include "datagrid.h"
+#include "db/dataset.h"
+#include "msg.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Picker::Picker(Dataset *dataset, const QString &what, QWidget *parent)
+    : QDialog(parent), m_ds(dataset), m_what(what), m_grid(new DataGrid(dataset, this)), m_mark(new QLabel(this)),
+      m_searchRow(new QHBoxLayout), m_buttonRow(new QHBoxLayout)
+{
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_mark->setObjectName(QStringLiteral("xzbj"));
+    m_mark->hide();
+
+    auto *cha = new QPushButton(QStringLiteral("查询"), this);
+    cha->setObjectName(QStringLiteral("cha"));
+    cha->setAutoDefault(false);
+    cha->hide();
+    connect(cha, &QPushButton::clicked, this, &Picker::search);
+
+    m_searchRow->addStretch(1);
+    m_buttonRow->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(m_searchRow);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(m_buttonRow);
+
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] { choose(); });
+    connect(m_grid, &DataGrid::enterPressed, this, [this] { choose(); });
+}
+
+void Picker::setMark(const QString &mark)
+{
+    m_mark->setText(mark);
+}
+
+QString Picker::mark() const
+{
+    return m_mark->text();
+}
+
+QLineEdit *Picker::addSearchField(const QString &name, const QString &label)
+{
+    auto *l = new QLabel(label, this);
+    auto *e = new QLineEdit(this);
+    e->setObjectName(name);
+    const int at = int(m_fields.size()) * 2;
+    m_searchRow->insertWidget(at, l);
+    m_searchRow->insertWidget(at + 1, e, 1);
+    l->setBuddy(e);
+    m_fields.append(e);
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::textChanged, this, &Picker::search);
+    return e;
+}
+
+QPushButton *Picker::addButton(const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    m_buttonRow->addWidget(b);
+    return b;
+}
+
+QPushButton *Picker::addChooseButton()
+{
+    QPushButton *b = addButton(QStringLiteral("xuan"), QStringLiteral("选择"));
+    connect(b, &QPushButton::clicked, this, [this] { choose(); });
+    return b;
+}
+
+QPushButton *Picker::addCloseButton()
+{
+    QPushButton *b = addButton(QStringLiteral("guan"), QStringLiteral("关闭"));
+    connect(b, &QPushButton::clicked, this, &QDialog::reject);
+    return b;
+}
+
+void Picker::search()
+{
+    if (m_search)
+        m_search();
+}
+
+bool Picker::choose()
+{
+    if (!m_ds || !m_ds->isOpen() || m_ds->isEmpty() || m_ds->current() < 0) {
+        Msg::warn(this, QStringLiteral("没有") + m_what + QStringLiteral("可选择！"));
+        return false;
+    }
+    if (m_chosen)
+        m_chosen(*m_ds);
+    accept();
+    return true;
+}
+
+bool Picker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const qsizetype i = m_fields.indexOf(qobject_cast<QLineEdit *>(watched));
+        if (i >= 0 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            if (i + 1 < m_fields.size())
+                m_fields[i + 1]->setFocus(Qt::TabFocusReason);
+            else
+                choose();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Picker::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (auto *guan = findChild<QPushButton *>(QStringLiteral("guan")))
+            guan->click();
+        else
+            reject();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Picker::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    {
+        // One search after the fields are emptied, not one per field.
+        const QSignalBlocker block(this);
+        for (QLineEdit *e : std::as_const(m_fields)) {
+            const QSignalBlocker b(e);
+            e->clear();
+        }
+    }
+    search();
+    if (!m_fields.isEmpty())
+        m_fields.first()->setFocus(Qt::OtherFocusReason);
+    else
+        m_grid->setFocus(Qt::OtherFocusReason);
+}
