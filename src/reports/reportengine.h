@@ -155,6 +155,7 @@ struct Rendered
     QString title;     // the print job's name
     QSizeF paperMm;    // page size in millimetres, as oriented
     QPageLayout layout;
+    bool printerPaper = false; // print on the printer's own paper
     QList<Page> pages;
 
     int pageCount() const { return int(pages.size()); }
@@ -168,6 +169,8 @@ public:
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm{10, 10, 10, 10};
     QFont baseFont = font(SongTi, 10);
+    // Receipts print on whatever paper the printer holds; list forms set A4.
+    bool printerPaper = false;
     QList<Band> bands;
 
     Band &band(BandKind kind);          // creates it when missing

@@ -1,0 +1,481 @@
+#include "reportengine.h"
+
+#include "db/dataset.h"
+
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace Rpt {
+
+namespace {
+
+// Painting works in twips (1/1440 inch) so that fonts can be given exact
+// integer pixel sizes (a point is 20 twips) and then scaled to the device.
+constexpr double TwipsPerMm = 1440.0 / 25.4;
+
+const QString NoPrinterText = QStringLiteral("找不到打印机，请安装打印机！");
+
+} // namespace
+
+QFont font(const QString &family, double points, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+QFont pixelFont(const QString &family, double pixels, bool bold)
+{
+    return font(family, pixels * 72.0 / 96.0, bold);
+}
+
+// ---------------------------------------------------------------- sources
+
+QString ListSource::text(int row, const QString &field) const
+{
+    const int c = m_fields.indexOf(field);
+    if (row < 0 || row >= m_rows.size() || c < 0)
+        return {};
+    return m_rows[row].value(c);
+}
+
+Money ListSource::money(int row, const QString &field) const
+{
+    const QString t = text(row, field);
+    return t.trimmed().isEmpty() ? Money() : Money::parse(t);
+}
+
+DatasetSource::DatasetSource(Dataset &dataset, const QStringList &fields) : m_fields(fields)
+{
+    if (!dataset.isOpen())
+        return;
+    // The rows are read in the query's current order by index, which leaves
+    // its current row and every grid bound to it alone.
+    QList<int> cols;
+    for (const QString &f : fields)
+        cols.append(f.isEmpty() ? -1 : dataset.columnIndex(f));
+    const int n = dataset.recordCount();
+    m_rows.reserve(n);
+    m_money.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        QStringList texts;
+        QList<Money> amounts;
+        for (int c : cols) {
+            if (c < 0) {
+                texts.append(QString());
+                amounts.append(Money());
+                continue;
+            }
+            const SqlValue v = dataset.valueAt(r, c);
+            texts.append(v.toText());
+            amounts.append(v.isText() && v.textPtr()->trimmed().isEmpty() ? Money() : v.toMoney());
+        }
+        m_rows.append(texts);
+        m_money.append(amounts);
+    }
+}
+
+QString DatasetSource::text(int row, const QString &field) const
+{
+    const int c = m_fields.indexOf(field);
+    if (row < 0 || row >= m_rows.size() || c < 0)
+        return {};
+    return m_rows[row][c];
+}
+
+Money DatasetSource::money(int row, const QString &field) const
+{
+    const int c = m_fields.indexOf(field);
+    if (row < 0 || row >= m_rows.size() || c < 0)
+        return Money();
+    return m_money[row][c];
+}
+
+// ---------------------------------------------------------------- pages
+
+QStringList Page::texts() const
+{
+    QStringList out;
+    for (const Command &c : commands)
+        if (c.kind == Command::Kind::Text)
+            out.append(c.text);
+    return out;
+}
+
+QList<Command> Page::find(const QString &name) const
+{
+    QList<Command> out;
+    for (const Command &c : commands)
+        if (c.kind == Command::Kind::Text && c.name == name)
+            out.append(c);
+    return out;
+}
+
+// ---------------------------------------------------------------- report
+
+Band &Report::band(BandKind kind)
+{
+    for (Band &b : bands)
+        if (b.kind == kind)
+            return b;
+    Band b;
+    b.kind = kind;
+    bands.append(b);
+    return bands.last();
+}
+
+const Band *Report::findBand(BandKind kind) const
+{
+    for (const Band &b : bands)
+        if (b.kind == kind)
+            return &b;
+    return nullptr;
+}
+
+Item *Report::item(const QString &name)
+{
+    for (Band &b : bands)
+        for (Item &i : b.items)
+            if (i.name == name)
+                return &i;
+    return nullptr;
+}
+
+bool Report::setText(const QString &name, const QString &text)
+{
+    Item *i = item(name);
+    if (!i)
+        return false;
+    i->text = text;
+    return true;
+}
+
+bool Report::setField(const QString &name, const QString &field)
+{
+    Item *i = item(name);
+    if (!i)
+        return false;
+    i->field = field;
+    return true;
+}
+
+bool Report::setColor(const QString &name, const QColor &color)
+{
+    Item *i = item(name);
+    if (!i)
+        return false;
+    i->color = color;
+    return true;
+}
+
+QSizeF Report::bodyMm() const
+{
+    const QSizeF paper = orientation == QPageLayout::Portrait ? paperMm : paperMm.transposed();
+    return {paper.width() - marginsMm.left() - marginsMm.right(),
+            paper.height() - marginsMm.top() - marginsMm.bottom()};
+}
+
+QPageLayout Report::pageLayout() const
+{
+    const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, orientation, marginsMm, QPageLayout::Millimeter, QMarginsF());
+}
+
+QStringList Report::fields() const
+{
+    QStringList out;
+    for (const Band &b : bands)
+        for (const Item &i : b.items)
+            if ((i.kind == ItemKind::DataText || i.kind == ItemKind::Sum) && !i.field.isEmpty()
+                && !out.contains(i.field))
+                out.append(i.field);
+    return out;
+}
+
+namespace {
+
+struct Placer
+{
+    const Report &report;
+    const DataSource &data;
+    QHash<QString, Money> sums;
+    double left = 0;
+
+    Money sum(const QString &field)
+    {
+        auto it = sums.constFind(field);
+        if (it != sums.constEnd())
+            return *it;
+        Money total;
+        for (int r = 0; r < data.rowCount(); ++r)
+            total += data.money(r, field);
+        sums.insert(field, total);
+        return total;
+    }
+
+    void place(Page &page, const Band &band, double top, int row, int pageNumber)
+    {
+        for (const Item &i : band.items) {
+            const QRectF r = i.rect.translated(left, top);
+            Command c;
+            c.name = i.name;
+            c.color = i.color;
+            c.lineWidth = i.lineWidth;
+            switch (i.kind) {
+            case ItemKind::HLine:
+                c.kind = Command::Kind::Line;
+                c.line = QLineF(r.left(), r.top(), r.right(), r.top());
+                page.commands.append(c);
+                continue;
+            case ItemKind::VLine:
+                c.kind = Command::Kind::Line;
+                c.line = QLineF(r.left(), r.top(), r.left(), r.bottom());
+                page.commands.append(c);
+                continue;
+            case ItemKind::Frame:
+                c.kind = Command::Kind::Line;
+                c.line = QLineF(r.left(), r.top(), r.right(), r.top());
+                page.commands.append(c);
+                c.line = QLineF(r.left(), r.bottom(), r.right(), r.bottom());
+                page.commands.append(c);
+                continue;
+            case ItemKind::Label:
+                c.text = i.text;
+                break;
+            case ItemKind::DataText:
+                c.text = row >= 0 ? data.text(row, i.field) : QString();
+                break;
+            case ItemKind::Sum: {
+                const Money s = sum(i.field);
+                c.text = s.isValid() ? s.toShort() : QString();
+                break;
+            }
+            case ItemKind::PageNumber:
+                c.text = i.text + QString::number(pageNumber);
+                break;
+            }
+            if (c.text.isEmpty())
+                continue;
+            c.kind = Command::Kind::Text;
+            c.rect = r;
+            c.align = i.align;
+            c.font = i.hasFont ? i.font : report.baseFont;
+            page.commands.append(c);
+        }
+    }
+};
+
+} // namespace
+
+Rendered Report::layOut(const DataSource &data, const std::function<void(int, int)> &progress) const
+{
+    Rendered out;
+    out.title = title;
+    out.paperMm = orientation == QPageLayout::Portrait ? paperMm : paperMm.transposed();
+    out.layout = pageLayout();
+    out.printerPaper = printerPaper;
+
+    Placer placer{*this, data, {}, marginsMm.left()};
+    const Band *titleBand = findBand(BandKind::Title);
+    const Band *header = findBand(BandKind::PageHeader);
+    const Band *columns = findBand(BandKind::ColumnHeader);
+    const Band *detail = findBand(BandKind::Detail);
+    const Band *summary = findBand(BandKind::Summary);
+    const Band *footer = findBand(BandKind::PageFooter);
+
+    const double top = marginsMm.top();
+    const double footerTop = top + bodyMm().height() - (footer ? footer->height : 0);
+    const int rows = data.rowCount();
+    double y = top;
+    bool bandsSincePageStart = false; // a band other than the page's headers
+
+    auto startPage = [&] {
+        out.pages.append(Page());
+        y = top;
+        bandsSincePageStart = false;
+        if (out.pages.size() == 1 && titleBand) {
+            placer.place(out.pages.last(), *titleBand, y, -1, 1);
+            y += titleBand->height;
+        }
+        for (const Band *b : {header, columns}) {
+            if (!b)
+                continue;
+            placer.place(out.pages.last(), *b, y, -1, int(out.pages.size()));
+            y += b->height;
+        }
+    };
+    auto finishPage = [&](int percent) {
+        if (footer)
+            placer.place(out.pages.last(), *footer, footerTop, -1, int(out.pages.size()));
+        if (progress)
+            progress(int(out.pages.size()), percent);
+    };
+    // Starts a new page when the band does not fit, unless nothing but the
+    // headers is on this page yet (a band taller than a page still prints).
+    auto makeRoom = [&](double height, int percent) {
+        if (y + height > footerTop + 1e-9 && bandsSincePageStart) {
+            finishPage(percent);
+            startPage();
+        }
+    };
+
+    startPage();
+    if (detail) {
+        for (int r = 0; r < rows; ++r) {
+            makeRoom(detail->height, rows ? r * 100 / rows : 100);
+            placer.place(out.pages.last(), *detail, y, r, int(out.pages.size()));
+            y += detail->height;
+            bandsSincePageStart = true;
+        }
+    }
+    if (summary) {
+        makeRoom(summary->height, 100);
+        placer.place(out.pages.last(), *summary, y, -1, int(out.pages.size()));
+        y += summary->height;
+    }
+    finishPage(100);
+    return out;
+}
+
+// ---------------------------------------------------------------- painting
+
+void paintPage(QPainter &painter, const Page &page, double dotsPerMm)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const double s = dotsPerMm / TwipsPerMm;
+    painter.scale(s, s);
+    for (const Command &c : page.commands) {
+        if (c.kind == Command::Kind::Line) {
+            QPen pen(c.color);
+            pen.setWidthF(c.lineWidth * TwipsPerMm);
+            pen.setCapStyle(Qt::SquareCap);
+            painter.setPen(pen);
+            const QLineF l(c.line.p1() * TwipsPerMm, c.line.p2() * TwipsPerMm);
+            painter.drawLine(l);
+            continue;
+        }
+        QFont f = c.font;
+        f.setPixelSize(qMax(1, qRound(c.font.pointSizeF() * 20.0)));
+        painter.setFont(f);
+        painter.setPen(c.color);
+        const QRectF r(c.rect.topLeft() * TwipsPerMm, c.rect.size() * TwipsPerMm);
+        painter.drawText(r, int(c.align) | Qt::TextDontClip | Qt::TextSingleLine, c.text);
+    }
+    painter.restore();
+}
+
+bool printOn(const Rendered &report, QPrinter &printer, QString *error)
+{
+    printer.setDocName(report.title);
+    if (!report.printerPaper)
+        printer.setPageLayout(report.layout);
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("打印机无法开始打印。");
+        return false;
+    }
+    const double dotsPerMm = printer.resolution() / 25.4;
+    for (int i = 0; i < report.pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            if (error)
+                *error = QStringLiteral("打印机无法换页。");
+            return false;
+        }
+        paintPage(painter, report.pages[i], dotsPerMm);
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("打印失败。");
+        return false;
+    }
+    return true;
+}
+
+bool writePdf(const Rendered &report, const QString &path, QString *error)
+{
+    QPdfWriter pdf(path);
+    pdf.setTitle(report.title);
+    pdf.setCreator(QStringLiteral("Darudov软件__美容美发版"));
+    pdf.setResolution(600);
+    QPageLayout layout(QPageSize(report.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter, QMarginsF());
+    pdf.setPageLayout(layout);
+    QPainter painter;
+    if (!painter.begin(&pdf)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件：") + path;
+        return false;
+    }
+    const double dotsPerMm = pdf.resolution() / 25.4;
+    for (int i = 0; i < report.pages.size(); ++i) {
+        if (i > 0)
+            pdf.newPage();
+        paintPage(painter, report.pages[i], dotsPerMm);
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("无法写入文件：") + path;
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- printers
+
+namespace Printers {
+
+namespace {
+std::function<bool()> availableHandler;
+PrintHandler printHandler;
+} // namespace
+
+void setAvailableHandler(std::function<bool()> handler)
+{
+    availableHandler = std::move(handler);
+}
+
+void setPrintHandler(PrintHandler handler)
+{
+    printHandler = std::move(handler);
+}
+
+bool available()
+{
+    if (availableHandler)
+        return availableHandler();
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+bool printDefault(const Rendered &report, QString *error)
+{
+    if (printHandler)
+        return printHandler(report, error);
+    if (!available()) {
+        if (error)
+            *error = NoPrinterText;
+        return false;
+    }
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    return printOn(report, printer, error);
+}
+
+bool print(const Rendered &report, QPrinter &printer, QString *error)
+{
+    if (printHandler)
+        return printHandler(report, error);
+    return printOn(report, printer, error);
+}
+
+} // namespace Printers
+
+} // namespace Rpt
