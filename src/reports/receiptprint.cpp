@@ -36,11 +36,11 @@ ShopSettings shopSettings()
 
 std::optional<ReceiptForm> formOf(const QString &mode)
 {
-    if (mode == QLatin1String("USB口小票1"))
+    if (mode == QStringLiteral("USB口小票1"))
         return ReceiptForm::Narrow;
-    if (mode == QLatin1String("USB口小票2"))
+    if (mode == QStringLiteral("USB口小票2"))
         return ReceiptForm::NarrowNoMargins;
-    if (mode == QLatin1String("普通单据"))
+    if (mode == QStringLiteral("普通单据"))
         return ReceiptForm::FullSize;
     return std::nullopt;
 }
