@@ -59,7 +59,7 @@ bool writeXlsx(const QString &path, const QAbstractItemModel &model, const QList
     lxw_format *text = workbook_add_format(book);
     bool ok = sheet && text;
     if (ok)
-        format_set_num_format(text, "@");
+        format_set_num_format_index(text, 49); // the built-in text format "@"
     auto put = [&](int row, int col, const QString &value) {
         if (ok)
             ok = worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), value.toUtf8().constData(), text)
