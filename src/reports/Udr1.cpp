@@ -59,6 +59,7 @@ TFdr1::TFdr1(QWidget *parent) : QDialog(parent)
     m_edit1 = makeEdit("Edit1");
     m_edit1->setReadOnly(true);
     m_edit2 = makeEdit("Edit2");
+    m_edit2->installEventFilter(this);
     m_speed1 = makeSpeed("SpeedButton1", QStringLiteral("打开模版"));
     m_speed2 = makeSpeed("SpeedButton2", QStringLiteral("选择文件"));
 
@@ -133,14 +134,22 @@ void TFdr1::keyPressEvent(QKeyEvent *event)
         m_cancel->click();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_edit2->hasFocus()) {
-        if (m_edit2->text().trimmed().isEmpty())
-            m_speed2->click();
-        else
-            m_import->click();
-        return;
-    }
     QDialog::keyPressEvent(event);
+}
+
+bool TFdr1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_edit2->text().trimmed().isEmpty())
+                m_speed2->click();
+            else
+                m_import->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFdr1::openTemplate()
