@@ -90,6 +90,15 @@ QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QTabl
     return exportGrid(parent, model, visibleColumns(model, view), windowName);
 }
 
+QString exportGrid(QWidget *parent, const QTableView &grid, const QString &windowName)
+{
+    if (!grid.model()) {
+        Msg::info(parent, QStringLiteral("数据导出失败！"));
+        return {};
+    }
+    return exportGrid(parent, *grid.model(), grid, windowName);
+}
+
 QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QList<Column> &columns,
                    const QString &windowName)
 {

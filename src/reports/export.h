@@ -38,6 +38,8 @@ QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QTabl
                    const QString &windowName);
 QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QList<Column> &columns,
                    const QString &windowName);
+// The grid's own model (a list window's DataGrid).
+QString exportGrid(QWidget *parent, const QTableView &grid, const QString &windowName);
 
 // The folder exports go to: the user's documents folder unless a test set
 // another one (an empty text restores it).

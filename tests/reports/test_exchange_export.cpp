@@ -134,7 +134,7 @@ TEST_F(GridExportTest, WriteFailureIsReported)
 TEST_F(GridExportTest, SecondExportInTheSameSecondGetsItsOwnFile)
 {
     const QString first = GridExport::exportGrid(nullptr, model, view, QStringLiteral("应收/欠款"));
-    const QString second = GridExport::exportGrid(nullptr, model, view, QStringLiteral("应收/欠款"));
+    const QString second = GridExport::exportGrid(nullptr, view, QStringLiteral("应收/欠款"));
     EXPECT_NE(first, second);
     EXPECT_TRUE(QFile::exists(first) && QFile::exists(second));
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("应收_欠款_")));
