@@ -1,4 +1,5 @@
 #include "reports/receiptprint.h"
+#include "reports/reportengine.h"
 #include "reports/receipttext.h"
 #include "support/msgrecorder.h"
 
@@ -193,6 +194,44 @@ TEST_F(ReceiptPort, PrintModeChoosesTheTextReceiptOrNothing)
     shop.mode = QStringLiteral("并口小票");
     ReceiptText::setPortPath(dir.filePath(QStringLiteral("missing/lp0")));
     EXPECT_FALSE(ReceiptPrint::printTopUp(nullptr, memberTopUp(), shop));
+}
+
+TEST(ReceiptPrintMode, FormModesPrintTheirFormWithTheShopTexts)
+{
+    QList<Rpt::Rendered> printed;
+    bool printerWorks = true;
+    Rpt::Printers::setPrintHandler([&](const Rpt::Rendered &r, QString *error) {
+        printed << r;
+        if (!printerWorks && error)
+            *error = QStringLiteral("打印机脱机");
+        return printerWorks;
+    });
+    MsgRecorder messages;
+    const struct
+    {
+        QString mode;
+        double width;
+    } cases[] = {{"USB口小票1", 57}, {"USB口小票2", 57}, {"普通单据", 241}};
+    for (const auto &c : cases) {
+        const ReceiptPrint::ShopSettings shop{c.mode, QStringLiteral("本店抬头"), QStringLiteral("单据脚注"), QString(),
+                                              QStringLiteral("小票脚注"), QString()};
+        printed.clear();
+        printerWorks = true;
+        EXPECT_TRUE(ReceiptPrint::printBill(nullptr, memberBill(), shop)) << c.mode.toStdString();
+        EXPECT_TRUE(ReceiptPrint::printTopUp(nullptr, memberTopUp(), shop)) << c.mode.toStdString();
+        ASSERT_EQ(printed.size(), 2) << c.mode.toStdString();
+        for (const Rpt::Rendered &r : printed) {
+            EXPECT_NEAR(r.paperMm.width(), c.width, 0.5) << c.mode.toStdString();
+            ASSERT_FALSE(r.pages.isEmpty());
+            const QString texts = r.pages.first().texts().join(u'|');
+            EXPECT_TRUE(texts.contains(QStringLiteral("本店抬头"))) << texts.toStdString();
+            EXPECT_TRUE(texts.contains(c.width > 100 ? QStringLiteral("单据脚注") : QStringLiteral("小票脚注")))
+                << texts.toStdString();
+        }
+        printerWorks = false;
+        EXPECT_FALSE(ReceiptPrint::printBill(nullptr, memberBill(), shop)) << c.mode.toStdString();
+    }
+    Rpt::Printers::setPrintHandler({});
 }
 
 TEST(ReceiptPrintMode, FormOfEachMode)
