@@ -1,0 +1,261 @@
+#include "reports/reportforms.h"
+
+#include "db/dataset.h"
+#include "support/tempdb.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ReportForms::Caller;
+using ReportForms::Form;
+
+std::string s(const QString &q) { return q.toStdString(); }
+
+// Rows of the list forms at A4 with 10 mm margins: (277 mm = 1046.9 px) less
+// the heading 35, the column titles 30 and the footer 20 leaves 961.9 px, room
+// for 41 rows of 23 px.
+constexpr int RowsPerPage = 41;
+
+struct Forms : ::testing::Test
+{
+    TempDb db;
+
+    void addSuppliers(int n)
+    {
+        Transaction tx(db.connection());
+        for (int i = 1; i <= n; ++i)
+            ASSERT_TRUE(db.connection().exec(
+                "insert into ghs (mc, lxr, lxdh, lxdz) values (:mc, :lxr, :dh, :dz)",
+                {{":mc", QStringLiteral("厂商%1").arg(i, 3, 10, QLatin1Char('0'))},
+                 {":lxr", QStringLiteral("联系人%1").arg(i)},
+                 {":dh", QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0'))},
+                 {":dz", QStringLiteral("长安街%1号").arg(i)}}))
+                << s(db.connection().errorText());
+        ASSERT_TRUE(tx.commit());
+    }
+    void addStock(const char *code, const char *qty, const char *price, const char *value)
+    {
+        ASSERT_TRUE(db.connection().exec(
+            "insert into sp (lb, txm, ppgg, dw, kcsl, kcjg, kcje) values ('护肤', :t, :p, '瓶', :q, :j, :v)",
+            {{":t", QString::fromLatin1(code)}, {":p", QStringLiteral("洗发水") + QString::fromLatin1(code)},
+             {":q", Money::parse(QString::fromLatin1(qty))}, {":j", Money::parse(QString::fromLatin1(price))},
+             {":v", Money::parse(QString::fromLatin1(value))}}))
+            << s(db.connection().errorText());
+    }
+    static void open(Dataset &q, const QString &sql)
+    {
+        q.setSql(sql);
+        EXPECT_TRUE(q.open()) << s(q.lastError());
+    }
+    static ReportForms::Request withHeading(ReportForms::Request r)
+    {
+        r.shopHeading = QStringLiteral("丽人坊");
+        return r;
+    }
+};
+
+TEST_F(Forms, SupplierListRepeatsHeadingAndTitlesAndNumbersEveryPage)
+{
+    struct Case { int rows; int pages; };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{RowsPerPage, 1}, Case{RowsPerPage + 1, 2}, Case{60, 2},
+                         Case{2 * RowsPerPage + 1, 3}}) {
+        SCOPED_TRACE(c.rows);
+        db.connection().exec("delete from ghs");
+        addSuppliers(c.rows);
+        Dataset q(db.connection(), "ghs");
+        q.setSql("select * from ghs order by id");
+        ASSERT_TRUE(q.open());
+        const Rpt::Rendered out = ReportForms::render(withHeading(ReportForms::request(Caller::TFghs1)), q);
+        ASSERT_EQ(out.pageCount(), c.pages);
+        int rows = 0;
+        for (int p = 0; p < out.pageCount(); ++p) {
+            const Rpt::Page &page = out.pages[p];
+            ASSERT_EQ(page.find("QRLdw").size(), 1);
+            EXPECT_EQ(s(page.find("QRLdw")[0].text), "丽人坊厂商信息表");
+            const QStringList texts = page.texts();
+            for (const char *t : {"名称", "联系人", "联系方式", "联系地址"})
+                EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " on page " << p + 1;
+            ASSERT_EQ(page.find("QRSysData1").size(), 1);
+            const Rpt::Command number = page.find("QRSysData1")[0];
+            EXPECT_EQ(s(number.text), "（" + std::to_string(p + 1));
+            // At the foot of the page: 297 - 10 mm margin - 20 px footer.
+            EXPECT_NEAR(number.rect.top(), 297 - 10 - Rpt::px(20), 1e-9);
+            EXPECT_NEAR(number.rect.left(), 10 + Rpt::px(688), 1e-9);
+            rows += int(page.find("QRD1").size());
+        }
+        EXPECT_EQ(rows, c.rows);
+        if (c.rows == 60) {
+            EXPECT_EQ(out.pages[0].find("QRD1").size(), RowsPerPage);
+            EXPECT_EQ(s(out.pages[1].find("QRD1").last().text), "厂商060");
+            EXPECT_EQ(s(out.pages[1].find("QRD4").last().text), "长安街60号");
+        }
+    }
+}
+
+TEST_F(Forms, ColumnsSitAtTheirBoundariesWithTheirAlignment)
+{
+    addStock("A1", "3", "12.5", "37.5");
+    Dataset q(db.connection(), "sp");
+    open(q, "select * from sp order by id");
+    const Rpt::Rendered out = ReportForms::render(withHeading(ReportForms::request(Caller::TFkcfx1Stock)), q);
+    const Rpt::Page &page = out.pages[0];
+    // Stock form: 编码 0-130 centre, 商品名称 130-354 left, ... 库存金额 602-718 right.
+    const Rpt::Command code = page.find("QRD1")[0];
+    EXPECT_EQ(s(code.text), "A1");
+    EXPECT_TRUE(code.align & Qt::AlignHCenter);
+    EXPECT_NEAR(code.rect.center().x(), 10 + Rpt::px(65), 1e-9);
+    const Rpt::Command name = page.find("QRD2")[0];
+    EXPECT_TRUE(name.align & Qt::AlignLeft);
+    EXPECT_GT(name.rect.left(), 10 + Rpt::px(130));
+    const Rpt::Command value = page.find("QRD6")[0];
+    EXPECT_EQ(s(value.text), "37.5");
+    EXPECT_TRUE(value.align & Qt::AlignRight);
+    EXPECT_LT(value.rect.right(), 10 + Rpt::px(718));
+    EXPECT_GT(value.rect.right(), 10 + Rpt::px(712));
+    // Title centred over its column, in the framed header.
+    const Rpt::Command title = page.find("QRL6")[0];
+    EXPECT_EQ(s(title.text), "库存金额");
+    EXPECT_NEAR(title.rect.center().x(), 10 + Rpt::px((602 + 718) / 2.0), 1e-9);
+    // Vertical lines at the seven boundaries in the header, each detail row and the summary.
+    int verticals = 0;
+    for (const Rpt::Command &c : page.commands)
+        if (c.kind == Rpt::Command::Kind::Line && c.line.x1() == c.line.x2())
+            ++verticals;
+    EXPECT_EQ(verticals, 3 * 7);
+}
+
+TEST_F(Forms, TotalsAreSummedExactlyOrTakenFromTheCaller)
+{
+    // 0.1 + 0.2 + 0.7 is 1 exactly, and the quantities carry four decimals.
+    addStock("A1", "0.1", "1", "0.1");
+    addStock("A2", "0.2", "1", "0.2");
+    addStock("A3", "1234567.0001", "1", "0.7");
+    Dataset q(db.connection(), "sp");
+    open(q, "select * from sp order by id");
+    Rpt::Rendered out = ReportForms::render(withHeading(ReportForms::request(Caller::TFkcfx1Stock)), q);
+    const Rpt::Page &page = out.pages.last();
+    ASSERT_EQ(page.find("e1").size(), 1);
+    EXPECT_EQ(s(page.find("e1")[0].text), "1234567.3001");
+    EXPECT_EQ(s(page.find("e2")[0].text), "1");
+    EXPECT_EQ(s(page.find("QRLzj")[0].text), "总计");
+    // The total stands right-aligned in the column of 库存数量 (412-506).
+    EXPECT_TRUE(page.find("e1")[0].align & Qt::AlignRight);
+    EXPECT_NEAR(page.find("e1")[0].rect.right(), 10 + Rpt::px(506 - 3), 1e-9);
+
+    // The caller's status bar texts win.
+    out = ReportForms::render(withHeading(ReportForms::request(Caller::TFkcfx1Stock, {"7", "8.5"})), q);
+    EXPECT_EQ(s(out.pages.last().find("e1")[0].text), "7");
+    EXPECT_EQ(s(out.pages.last().find("e2")[0].text), "8.5");
+
+    // Three totals on the commission form, "总计" centred under the first column.
+    ReportForms::Request r = withHeading(ReportForms::request(Caller::TFxstj2, {"1", "2", "3"}));
+    Rpt::Report rep = ReportForms::build(r);
+    EXPECT_EQ(s(rep.item("e3")->text), "3");
+    EXPECT_TRUE(rep.item("QRLzj")->align & Qt::AlignHCenter);
+}
+
+TEST_F(Forms, AnEmptyListPrintsAnEmptyReport)
+{
+    Dataset q(db.connection(), "sp");
+    open(q, "select * from sp where 1 = 0");
+    const Rpt::Rendered out = ReportForms::render(withHeading(ReportForms::request(Caller::TFkcfx1Stock)), q);
+    ASSERT_EQ(out.pageCount(), 1);
+    EXPECT_TRUE(out.pages[0].find("QRD1").isEmpty());
+    EXPECT_EQ(s(out.pages[0].find("e1")[0].text), "0");
+    EXPECT_EQ(s(out.pages[0].find("QRSysData1")[0].text), "（1");
+
+    // A query that was never opened behaves the same.
+    Dataset closed(db.connection(), "sp");
+    EXPECT_EQ(ReportForms::render(withHeading(ReportForms::request(Caller::TFsp1)), closed).pageCount(), 1);
+}
+
+TEST_F(Forms, ReadingTheRowsLeavesTheQueryAndItsGridsAlone)
+{
+    addStock("B", "1", "1", "1");
+    addStock("A", "2", "1", "2");
+    addStock("C", "3", "1", "3");
+    Dataset q(db.connection(), "sp");
+    open(q, "select * from sp order by id");
+    q.sortBy("txm", Qt::DescendingOrder);
+    q.moveTo(1);
+    QSignalSpy changed(&q, &Dataset::changed);
+    const Rpt::Rendered out = ReportForms::render(withHeading(ReportForms::request(Caller::TFsp1)), q);
+    QStringList codes;
+    for (const Rpt::Command &c : out.pages[0].find("QRD1"))
+        codes << c.text;
+    // In the grid's current order.
+    EXPECT_EQ(s(codes.join(',')), "C,B,A");
+    EXPECT_EQ(q.current(), 1);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(Forms, CallersReplaceTitlesAndBindTheirFields)
+{
+    ASSERT_TRUE(db.connection().exec(
+        "insert into ysfx (rq, dh, hymc, qk, jsr) values ('2026-12-01', 'YS202612010001', '王五', :qk, '小李')",
+        {{":qk", Money::parse(u"88.8")}}))
+        << s(db.connection().errorText());
+    Dataset q(db.connection(), "ysfx");
+    open(q, "select * from ysfx");
+    const Rpt::Rendered out = ReportForms::render(withHeading(ReportForms::request(Caller::TFysfx1, {"88.8"})), q);
+    const Rpt::Page &page = out.pages[0];
+    EXPECT_EQ(s(page.find("QRLdw")[0].text), "丽人坊销售应收明细");
+    EXPECT_EQ(s(page.find("QRL3")[0].text), "顾客");
+    EXPECT_EQ(s(page.find("QRL4")[0].text), "应收款");
+    EXPECT_EQ(s(page.find("QRD3")[0].text), "王五");
+    // QRD4 is the right-most column (602-718), QRD5 the handler before it.
+    EXPECT_EQ(s(page.find("QRD4")[0].text), "88.8");
+    EXPECT_GT(page.find("QRD4")[0].rect.left(), 10 + Rpt::px(602));
+    EXPECT_EQ(s(page.find("QRD5")[0].text), "小李");
+    EXPECT_LT(page.find("QRD5")[0].rect.right(), 10 + Rpt::px(602));
+}
+
+TEST_F(Forms, TheGroupingColumnShowsOnlyWhenTheGridShowsIt)
+{
+    ASSERT_TRUE(db.connection().exec(
+        "insert into xstj1 (fenzu, ppgg, dw, zsl, zje) values ('护肤', '面膜', '片', :q, :j)",
+        {{":q", Money::parse(u"2")}, {":j", Money::parse(u"30")}}))
+        << s(db.connection().errorText());
+    Dataset q(db.connection(), "xstj1");
+    open(q, "select * from xstj1");
+    for (bool shown : {true, false}) {
+        ReportForms::Request r = withHeading(ReportForms::request(Caller::TFxstj1, {"2", "30"}));
+        if (shown)
+            r.groupTitle = QStringLiteral("类别");
+        const Rpt::Page page = ReportForms::render(r, q).pages[0];
+        EXPECT_EQ(page.find("QRL6").size(), shown ? 1 : 0);
+        ASSERT_EQ(page.find("QRD6").size(), 1);
+        EXPECT_EQ(s(page.find("QRD6")[0].text), "护肤");
+        EXPECT_EQ(page.find("QRD6")[0].color, shown ? QColor(Qt::black) : QColor(Qt::white));
+        EXPECT_EQ(s(page.find("QRLzj")[0].text), "总　　计");
+        EXPECT_TRUE(page.find("QRLzj")[0].align & Qt::AlignLeft);
+    }
+}
+
+TEST(FormTable, EveryLayoutSpansTheBandAndEveryCallerFillsItsColumns)
+{
+    ASSERT_EQ(ReportForms::layouts().size(), 15);
+    for (const ReportForms::Layout &l : ReportForms::layouts()) {
+        SCOPED_TRACE(s(l.name));
+        int left = 0;
+        for (const ReportForms::Column &c : l.columns) {
+            EXPECT_GT(c.right, left);
+            left = c.right;
+        }
+        EXPECT_EQ(left, 718);
+        EXPECT_EQ(l.totalsUnder.isEmpty(), l.totalCaption.isEmpty());
+    }
+    for (int i = 0; i <= int(Caller::TFxstj2); ++i) {
+        const ReportForms::Request r = ReportForms::request(Caller(i));
+        const ReportForms::Layout &l = ReportForms::layout(r.form);
+        SCOPED_TRACE(s(l.name + " " + r.headingSuffix));
+        EXPECT_FALSE(r.headingSuffix.isEmpty());
+        EXPECT_EQ(r.fields.size(), l.columns.size());
+        for (const ReportForms::Column &c : l.columns)
+            EXPECT_FALSE(r.fields.value(QStringLiteral("QRD%1").arg(c.number)).isEmpty()) << c.number;
+    }
+}
+
+} // namespace
