@@ -46,6 +46,7 @@ void DataGrid::setDataset(Dataset *dataset)
     setModel(m_model);
     connect(dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyVisibility);
+    connect(m_model, &DatasetModel::columnVisibilityChanged, this, &DataGrid::applyVisibility);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { followView(current); });
     applyVisibility();
@@ -73,6 +74,12 @@ void DataGrid::setRowStyle(RowStyleRule rule)
 {
     if (m_model)
         m_model->setRowStyle(std::move(rule));
+}
+
+void DataGrid::setFieldVisible(const QString &field, bool visible)
+{
+    if (m_model)
+        m_model->setColumnVisible(field, visible);
 }
 
 void DataGrid::applyVisibility()

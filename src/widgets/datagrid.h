@@ -26,6 +26,7 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     void setFields(const QStringList &fields);
     void setRowStyle(RowStyleRule rule);
+    void setFieldVisible(const QString &field, bool visible);
 
     // Title-click sort on (the default) or off.
     void setTitleSort(bool on) { m_titleSort = on; }

@@ -112,6 +112,15 @@ bool DatasetModel::isColumnVisible(int column) const
     return column >= 0 && column < m_columns.size() && m_columns[column].visible;
 }
 
+void DatasetModel::setColumnVisible(const QString &field, bool visible)
+{
+    for (QList<GridColumn> *list : {&m_given, &m_columns})
+        for (GridColumn &c : *list)
+            if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+                c.visible = visible;
+    emit columnVisibilityChanged();
+}
+
 void DatasetModel::setRowStyle(RowStyleRule rule)
 {
     m_rule = std::move(rule);

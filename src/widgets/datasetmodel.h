@@ -75,6 +75,9 @@ public:
     // The model column that shows a field, or -1.
     int columnOf(const QString &field) const;
     bool isColumnVisible(int column) const;
+    // Shows or hides the column of a field (pickers that show other columns
+    // for each opener).
+    void setColumnVisible(const QString &field, bool visible);
 
     void setRowStyle(RowStyleRule rule);
 
@@ -86,6 +89,9 @@ public:
 
     // The text a cell shows.
     QString text(int row, int column) const;
+
+signals:
+    void columnVisibilityChanged();
 
 private:
     void onReset();

@@ -12,10 +12,8 @@ const QString AddText = QStringLiteral("新增");
 const QString EditText = QStringLiteral("修改");
 } // namespace
 
-EditDialog::EditDialog(QWidget *parent) : FormDialog(parent), m_mark(new QLabel(AddText, this))
+EditDialog::EditDialog(QWidget *parent) : FormDialog(parent), m_mark(addMark(QStringLiteral("ST1"), AddText))
 {
-    m_mark->setObjectName(QStringLiteral("ST1"));
-    m_mark->hide();
     connect(saveButton(), &QPushButton::clicked, this, [this] { save(); });
 }
 

@@ -52,6 +52,14 @@ MoneyEdit *FormDialog::addMoneyEdit(const QString &name, const QString &label)
     return e;
 }
 
+QLabel *FormDialog::addMark(const QString &name, const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setObjectName(name);
+    l->hide();
+    return l;
+}
+
 void FormDialog::addRow(const QString &label, QWidget *widget, bool chain)
 {
     if (label.isEmpty())

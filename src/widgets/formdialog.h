@@ -8,6 +8,7 @@
 class MoneyEdit;
 class QFormLayout;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -48,6 +49,9 @@ public:
     // Moves the focus to the field after `field` in the chain; from the last
     // one it clicks `BitBtn1`.
     void enterFrom(QWidget *field);
+
+    // A hidden text the dialog's opener sets (`ST1`, `sao`).
+    QLabel *addMark(const QString &name, const QString &text = {});
 
     // The trimmed text of a line edit, combo box, label or spin box.
     static QString trimmed(const QWidget *widget);

@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 ListWindow::ListWindow(Dataset *dataset, QWidget *parent)
-    : QWidget(parent), m_ds(dataset), m_grid(new DataGrid(dataset, this)), m_toolbar(new QHBoxLayout),
+    : QWidget(parent), m_ds(dataset), m_grid(new DataGrid(dataset, this)), m_split(new QSplitter(this)),
+      m_toolbar(new QHBoxLayout),
       m_status(new QStatusBar(this)), m_menu(new QMenu(this))
 {
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -35,7 +37,9 @@ ListWindow::ListWindow(Dataset *dataset, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(m_grid, 1);
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(m_grid);
+    layout->addWidget(m_split, 1);
     layout->addWidget(m_status);
 
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -113,6 +117,19 @@ void ListWindow::setPanelText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < m_panels.size())
         m_panels[panel]->setText(text);
+}
+
+void ListWindow::setPanelMoney(int panel, Money value)
+{
+    setPanelText(panel, value.isValid() ? value.toShort() : QString());
+}
+
+void ListWindow::setSideWidget(QWidget *widget)
+{
+    m_split->insertWidget(0, widget);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({160, 800});
 }
 
 QString ListWindow::panelText(int panel) const

@@ -10,6 +10,7 @@ class QAction;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QStatusBar;
 class QToolButton;
 
@@ -40,7 +41,12 @@ public:
     void setPanels(int count, const QList<int> &widths = {});
     void setPanelText(int panel, const QString &text);
     QString panelText(int panel) const;
+    // A total as the status bar shows it: the shortest form of the amount.
+    void setPanelMoney(int panel, Money value);
     QStatusBar *statusBar() const { return m_status; }
+
+    // A widget left of the grid (the category tree), with a splitter between.
+    void setSideWidget(QWidget *widget);
 
     // The pop-up menu of the grid; actions appear in the order added.
     QAction *addPopupAction(const QString &name, const QString &caption);
@@ -66,6 +72,7 @@ protected:
 private:
     QPointer<Dataset> m_ds;
     DataGrid *m_grid;
+    QSplitter *m_split;
     QHBoxLayout *m_toolbar;
     int m_toolbarButtons = 0;
     QStatusBar *m_status;

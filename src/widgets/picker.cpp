@@ -9,11 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 Picker::Picker(Dataset *dataset, const QString &what, QWidget *parent)
     : QDialog(parent), m_ds(dataset), m_what(what), m_grid(new DataGrid(dataset, this)), m_mark(new QLabel(this)),
-      m_searchRow(new QHBoxLayout), m_buttonRow(new QHBoxLayout)
+      m_split(new QSplitter(this)), m_bar(new QHBoxLayout)
 {
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_mark->setObjectName(QStringLiteral("xzbj"));
@@ -25,12 +26,13 @@ Picker::Picker(Dataset *dataset, const QString &what, QWidget *parent)
     cha->hide();
     connect(cha, &QPushButton::clicked, this, &Picker::search);
 
-    m_searchRow->addStretch(1);
-    m_buttonRow->addStretch(1);
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(m_grid);
+    // Search fields, then a gap, then the buttons.
+    m_bar->addStretch(1);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(m_searchRow);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(m_buttonRow);
+    layout->addWidget(m_split, 1);
+    layout->addLayout(m_bar);
 
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] { choose(); });
     connect(m_grid, &DataGrid::enterPressed, this, [this] { choose(); });
@@ -46,14 +48,21 @@ QString Picker::mark() const
     return m_mark->text();
 }
 
+void Picker::setSideWidget(QWidget *widget)
+{
+    m_split->insertWidget(0, widget);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({160, 600});
+}
+
 QLineEdit *Picker::addSearchField(const QString &name, const QString &label)
 {
     auto *l = new QLabel(label, this);
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
-    const int at = int(m_fields.size()) * 2;
-    m_searchRow->insertWidget(at, l);
-    m_searchRow->insertWidget(at + 1, e, 1);
+    m_bar->insertWidget(m_barFields++, l);
+    m_bar->insertWidget(m_barFields++, e, 1);
     l->setBuddy(e);
     m_fields.append(e);
     e->installEventFilter(this);
@@ -67,7 +76,7 @@ QPushButton *Picker::addButton(const QString &name, const QString &caption)
     b->setObjectName(name);
     b->setAutoDefault(false);
     b->setDefault(false);
-    m_buttonRow->addWidget(b);
+    m_bar->addWidget(b);
     return b;
 }
 
@@ -99,7 +108,8 @@ bool Picker::choose()
     }
     if (m_chosen)
         m_chosen(*m_ds);
-    accept();
+    if (m_closes)
+        accept();
     return true;
 }
 

@@ -10,10 +10,11 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 
-// The modal chooser of a record: a grid on a shared query, search fields that
-// re-run the search at every keystroke, and the hidden mark `xzbj` naming the
-// opener. "选择" (`xuan`), a double click or Enter in the grid, or Enter in the
+// The modal chooser of a record: a grid on a shared query, below it search
+// fields that re-run the search at every keystroke and the buttons, and the
+// hidden mark `xzbj` naming the opener. "选择" (`xuan`), a double click or Enter in the grid, or Enter in the
 // last search field choose the current row: the opener's callback receives the
 // dataset standing on it and the picker closes. With no rows the picker says
 // "没有" + what + "可选择！" and stays open.
@@ -38,6 +39,12 @@ public:
     void setOnChosen(Chosen chosen) { m_chosen = std::move(chosen); }
     // The statement run on showing and at every change of a search field.
     void setSearch(Search search) { m_search = std::move(search); }
+
+    // A widget left of the grid (the category tree).
+    void setSideWidget(QWidget *widget);
+    // Whether a choice closes the picker (on by default; off for the picker
+    // that stays open beside the bill and adds a line per choice).
+    void setClosesOnChoice(bool on) { m_closes = on; }
 
     // A search field with a label before it (`Edit1`, "按会员卡号查询").
     QLineEdit *addSearchField(const QString &name, const QString &label);
@@ -64,8 +71,10 @@ private:
     QString m_what;
     DataGrid *m_grid;
     QLabel *m_mark;
-    QHBoxLayout *m_searchRow;
-    QHBoxLayout *m_buttonRow;
+    QSplitter *m_split;
+    QHBoxLayout *m_bar;
+    int m_barFields = 0;
+    bool m_closes = true;
     QList<QLineEdit *> m_fields;
     Chosen m_chosen;
     Search m_search;

@@ -99,4 +99,14 @@ TEST_F(DataGridTest, EnterAndDoubleClickReportTheRow)
     EXPECT_EQ(q.current(), 3);
 }
 
+TEST_F(DataGridTest, ColumnsHideByFieldAndStayHiddenAcrossQueries)
+{
+    grid.setFieldVisible(QStringLiteral("mc"), false);
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    openAll();
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    grid.setFieldVisible(QStringLiteral("mc"), true);
+    EXPECT_FALSE(grid.isColumnHidden(1));
+}
+
 } // namespace

@@ -61,6 +61,8 @@ TEST_F(ListWindowTest, ButtonsPanelsAndPopupByName)
 
     w->setPanelText(1, QStringLiteral("4"));
     EXPECT_EQ(s(w->panelText(1)), "4");
+    w->setPanelMoney(3, Money::parse(u"12345.5000"));
+    EXPECT_EQ(s(w->panelText(3)), "12345.5");
     EXPECT_EQ(s(w->panelText(9)), "");
 
     QAction *del = w->addPopupAction(QStringLiteral("N2"), QStringLiteral("删除"));

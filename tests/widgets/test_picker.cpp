@@ -1,5 +1,6 @@
 #include "kitfixture.h"
 #include "support/msgrecorder.h"
+#include "widgets/categorytree.h"
 #include "widgets/datagrid.h"
 #include "widgets/modal.h"
 #include "widgets/picker.h"
@@ -97,6 +98,37 @@ TEST_F(PickerTest, DoubleClickChoosesTheRowUnderTheMouse)
     picker.resize(500, 400);
     EXPECT_EQ(Modal::exec(picker), QDialog::Accepted);
     EXPECT_EQ(chosen, QStringList{QStringLiteral("1001")});
+}
+
+// The goods picker beside the bill: a category tree on the left, and every
+// choice adds a line while the picker stays open.
+TEST_F(PickerTest, StaysOpenWhenToldAndATreeNarrowsTheSearch)
+{
+    for (const char *lb : {"烫染", "护理"}) {
+        ASSERT_TRUE(db.connection().exec(QStringLiteral("insert into lb (lb) values (:lb)"), {{":lb", QString::fromUtf8(lb)}}));
+    }
+    auto *tree = new CategoryTree;
+    ASSERT_TRUE(tree->build(db.connection()));
+    EXPECT_EQ(tree->categories(), (QStringList{"服务类", "烫染", "护理"}));
+    picker.setSideWidget(tree);
+    QStringList clicked;
+    QObject::connect(tree, &CategoryTree::categoryClicked, [&](const QString &c) { clicked << c; });
+
+    picker.setClosesOnChoice(false);
+    picker.show();
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    EXPECT_EQ(s(root->text(0)), "全部类别");
+    for (QTreeWidgetItem *item : {root->child(1), root}) {
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    EXPECT_EQ(clicked, (QStringList{"烫染", ""}));
+
+    ASSERT_TRUE(q.moveTo(1));
+    EXPECT_TRUE(picker.choose());
+    EXPECT_TRUE(picker.choose());
+    EXPECT_TRUE(picker.isVisible());
+    EXPECT_EQ(chosen, (QStringList{"1003", "1003"}));
 }
 
 } // namespace
