@@ -357,7 +357,9 @@ std::optional<Sheet> readXlsx(const QString &path, QString *error)
                 }
             }
             Cell cell;
-            if (type == QLatin1String("s")) {
+            if (type == QLatin1String("s") && value.isEmpty()) {
+                // A styled cell without a value: empty.
+            } else if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.toInt(&ok);
                 if (!ok || i < 0 || i >= strings.size())

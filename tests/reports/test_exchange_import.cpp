@@ -220,6 +220,28 @@ TEST_F(ImportTest, ReadsXlsxStringsNumbersAndDates)
     EXPECT_EQ(s->at(1)[2].text, QStringLiteral("金卡"));
 }
 
+TEST_F(ImportTest, ReadsXlsxInlineStrings)
+{
+    // In constant-memory mode the writer puts strings inline in the sheet.
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(file("inline.xlsx")).constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Sheet1");
+    const char *header[] = {"编码", "赠品名称", "单位", "库存数量", "库存单价", "库存金额", "所需积分"};
+    for (int c = 0; c < 7; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
+    worksheet_write_string(sheet, 1, 0, "ZP9", nullptr);
+    worksheet_write_string(sheet, 1, 1, "发夹", nullptr);
+    worksheet_write_number(sheet, 1, 3, 3, nullptr);
+    worksheet_write_number(sheet, 1, 6, 50, nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    const BatchImport::Result r = BatchImport::importFile(dm.ADOC1, "zp", file("inline.xlsx"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(column("select txm || ':' || ppgg || ':' || dw || ':' || sl || ':' || jfjs from zp"),
+              QStringList{"ZP9:发夹::30000:500000"});
+}
+
 TEST_F(ImportTest, ShopSettingsComeFromTheOpenSettingsRow)
 {
     const ReceiptPrint::ShopSettings s = ReceiptPrint::shopSettings();
