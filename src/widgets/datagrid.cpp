@@ -19,6 +19,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setResizeContentsPrecision(200);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -60,8 +61,13 @@ Dataset *DataGrid::dataset() const
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
-    if (m_model)
-        m_model->setColumns(columns);
+    if (!m_model)
+        return;
+    m_model->setColumns(columns);
+    // Widths once, so that a new query keeps what the operator dragged.
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].width > 0)
+            setColumnWidth(c, columns[c].width);
 }
 
 void DataGrid::setFields(const QStringList &fields)
@@ -90,6 +96,15 @@ void DataGrid::applyVisibility()
         setColumnHidden(c, !m_model->isColumnVisible(c));
     if (Dataset *ds = dataset())
         followDataset(ds->current());
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_model)
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->columns()[c].width <= 0 && !isColumnHidden(c))
+            resizeColumnToContents(c);
 }
 
 void DataGrid::sortByTitle(int column)

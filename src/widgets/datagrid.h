@@ -28,6 +28,10 @@ public:
     void setRowStyle(RowStyleRule rule);
     void setFieldVisible(const QString &field, bool visible);
 
+    // Widens the columns without a width of their own to their contents
+    // (judged on the first rows).
+    void fitColumns();
+
     // Title-click sort on (the default) or off.
     void setTitleSort(bool on) { m_titleSort = on; }
     bool titleSort() const { return m_titleSort; }

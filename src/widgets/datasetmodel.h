@@ -9,8 +9,9 @@
 #include "db/dataset.h"
 
 // One column of a grid: the dataset field it shows, its title, its alignment
-// (numbers default to the right, texts to the left), whether it is shown, and
-// an optional background of its own (the balance column's light cyan).
+// (numbers default to the right, texts to the left), whether it is shown, an
+// optional background of its own (the balance column's light cyan) and an
+// optional width in pixels.
 struct GridColumn
 {
     QString field;
@@ -18,6 +19,7 @@ struct GridColumn
     Qt::Alignment alignment = {};
     bool visible = true;
     QColor background = {};
+    int width = 0;
 };
 
 // How one row is painted; an invalid colour leaves the grid's own.

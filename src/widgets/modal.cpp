@@ -17,6 +17,8 @@ int Modal::exec(QDialog &dialog)
         // The dialog is shown as a real one would be, so that its showing
         // handlers run, then the handler drives it.
         dialog.setModal(true);
+        // A dialog used before must not report its earlier answer.
+        dialog.setResult(QDialog::Rejected);
         dialog.show();
         const int r = handler(dialog);
         if (dialog.isVisible())
