@@ -1,0 +1,100 @@
+#pragma once
+
+#include "widgets/mdichildren.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFdaohang1;
+
+// The main window: the frame of the whole program. Its menu, toolbar and
+// navigation chart open every business window inside its child-window area.
+// It keeps the state of a working day in three hidden texts that other
+// windows read through `Fmain1`.
+class TFmain1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TFmain1(QWidget *parent = nullptr);
+    ~TFmain1() override;
+
+    // The current operator's name (`yhsz`.`yhmc`), set at the first showing.
+    QLabel *STyhm = nullptr;
+    // "归零" or "不归零": may the stock list reset stock.
+    QLabel *STkcsc = nullptr;
+    // "显示价格" or "不显价格": may the stock list show stock prices.
+    QLabel *STkcjg = nullptr;
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    // A menu item by its name ("N201"), or nullptr.
+    QAction *action(const QString &name) const { return m_actions.value(name); }
+    QMenu *menu(const QString &name) const { return m_menus.value(name); }
+    QLabel *statusPanel(int index) const;
+    QToolButton *toolButton(const QString &name) const;
+
+    // Clicks a menu item, as the toolbar and the navigation chart do: nothing
+    // happens when the item is disabled or not part of the program.
+    void choose(const QString &name);
+
+    // The child window of class T: the open one brought to the front, or a
+    // new one made by `create`.
+    template <class T>
+    T *openChild(const std::function<T *()> &create = [] { return new T; })
+    {
+        return MdiChildren::activateOrCreate<T>(m_mdi, create);
+    }
+
+    // The folder of the program's files (help documents); the executable's
+    // folder unless set.
+    QString programFolder() const;
+    void setProgramFolder(const QString &folder) { m_folder = folder; }
+
+    // "现在时刻：2012年09月13日 星期四 10时05分09秒".
+    static QString clockText(const QDateTime &moment);
+    // The desktop calculator programs looked for on the PATH, in this order.
+    static QStringList calculatorPrograms();
+
+    // Menu commands.
+    void lockScreen();
+    void changeMyPassword();
+    void showNavigationChart();
+    void showAbout();
+    void startCalculator();
+    void openHelp(const QString &fileName);
+    // Ends the program without the exit question.
+    void endProgram();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildStatusBar();
+    void startSession();
+    bool hasPermission(const QString &group) const;
+    void tick();
+
+    QMdiArea *m_mdi = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QTimer *m_timer = nullptr;
+    QList<QLabel *> m_panels;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    QString m_folder;
+    bool m_sessionStarted = false;
+    bool m_ending = false;
+};
+
+// The one main window of the running program.
+extern TFmain1 *Fmain1;

@@ -1,0 +1,105 @@
+// The main window's menu as one table. To put a new window into the program,
+// give its row an action (usually `child<TFxxx1>()` for a child window or a
+// lambda that runs a dialog); rows without an action are not shown.
+#include "menutable.h"
+
+#include "Umain1.h"
+
+namespace {
+
+using Action = std::function<void(TFmain1 &)>;
+
+const QString System = QStringLiteral("系统设置");
+const QString Records = QStringLiteral("基本资料");
+const QString Purchase = QStringLiteral("采购管理");
+const QString Sales = QStringLiteral("消费管理");
+const QString Finance = QStringLiteral("财务管理");
+
+std::vector<MenuRow> buildRows()
+{
+    const Action none;
+    return {
+        // name, caption, parent, permission group, action
+        {"N1", "系统", "", "", none},
+        {"N101", "店铺信息", "N1", System, none},
+        {"N102", "操作员与权限", "N1", System, none},
+        {"N104", "清空数据库", "N1", System, none},
+        {"N105", "备份数据库", "N1", "", none},
+        {"N106", "恢复数据库", "N1", "", none},
+        {"N107", "压缩数据库", "N1", "", none},
+        {"N109", "暂时离开系统", "N1", "", [](TFmain1 &m) { m.lockScreen(); }},
+        {"N110", "更改我的密码", "N1", "", [](TFmain1 &m) { m.changeMyPassword(); }},
+        {"N111", "退出", "N1", "", [](TFmain1 &m) { m.close(); }},
+
+        {"N2", "资料", "", "", none},
+        {"N201", "商品", "N2", Records, none},
+        {"N202", "厂商", "N2", Records, none},
+        {"N203", "会员", "N2", Records, none},
+        {"N204", "员工", "N2", Records, none},
+        {"N206", "赠品", "N2", Records, none},
+
+        {"N3", "业务", "", "", none},
+        {"N301", "采购商品", "N3", Purchase, none},
+        {"N302", "会员消费", "N3", Sales, none},
+        {"N303", "库存异动", "N3", Purchase, none},
+        {"N306", "积分兑换赠品", "N3", Sales, none},
+
+        {"N4", "查询统计", "", "", none},
+        {"N401", "消费单据", "N4", Sales, none},
+        {"N402", "消费明细", "N4", Sales, none},
+        {"N403", "消费统计", "N4", Sales, none},
+        {"N406", "采购统计", "N4", Purchase, none},
+        {"N407", "库存明细表", "N4", "", none},
+
+        {"N7", "财务", "", "", none},
+        {"N710", "会员充款", "N7", Finance, none},
+        {"N711", "员工提成", "N7", Finance, none},
+        {"N701", "本店欠款（进货应付）", "N7", Finance, none},
+        {"N702", "顾客欠款（消费应收）", "N7", Finance, none},
+        {"N704", "本店还款（进货付款）", "N7", Finance, none},
+        {"N705", "顾客还款（消费收款）", "N7", Finance, none},
+        {"N707", "其他费用（收入支出）", "N7", Finance, none},
+
+        {"N8", "帮助", "", "", none},
+        {"N801", "计算器", "N8", "", [](TFmain1 &m) { m.startCalculator(); }},
+        {"N802", "金额大小写转换", "N8", "", none},
+        {"N803", "使用说明", "N8", "", [](TFmain1 &m) { m.openHelp(QStringLiteral("使用说明.txt")); }},
+        {"N806", "显示业务导航图", "N8", "", [](TFmain1 &m) { m.showNavigationChart(); }},
+        {"N810", "关于本软件", "N8", "", [](TFmain1 &m) { m.showAbout(); }},
+
+        {"N10", "退出本软件", "", "", [](TFmain1 &m) { m.close(); }},
+    };
+}
+
+} // namespace
+
+std::vector<MenuRow> &MenuTable::rows()
+{
+    static std::vector<MenuRow> table = buildRows();
+    return table;
+}
+
+const MenuRow *MenuTable::row(const QString &name)
+{
+    for (const MenuRow &r : rows())
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
+
+bool MenuTable::setAction(const QString &name, std::function<void(TFmain1 &)> action)
+{
+    for (MenuRow &r : rows()) {
+        if (r.name == name) {
+            r.action = std::move(action);
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::vector<QString> &MenuTable::menuGroups()
+{
+    static const std::vector<QString> groups{System, Records, Purchase, Sales, Finance};
+    return groups;
+}

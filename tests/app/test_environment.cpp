@@ -1,0 +1,31 @@
+// One application object for every window test of this program.
+#include <QApplication>
+#include <QFont>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "app_tests";
+        static char *argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+    }
+    void TearDown() override
+    {
+        delete app;
+        app = nullptr;
+    }
+
+private:
+    QApplication *app = nullptr;
+};
+
+::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+} // namespace
