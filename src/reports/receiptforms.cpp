@@ -303,8 +303,8 @@ Rpt::Report fullTopUp(const TopUpReceipt &t)
     for (const auto &row : rows) {
         title.add(label(QString(), QString::fromUtf8(row.c1), QRectF(2, y, 20, rowHeight)));
         title.add(label(QString::fromUtf8(row.n1), row.v1, QRectF(22, y, split - 22, rowHeight)));
-        title.add(label(QString(), QString::fromUtf8(row.c2), QRectF(split + 2, y, 18, rowHeight)));
-        title.add(label(QString::fromUtf8(row.n2), row.v2, QRectF(split + 20, y, boxWidth - split - 21, rowHeight)));
+        title.add(label(QString(), QString::fromUtf8(row.c2), QRectF(split + 2, y, 20, rowHeight)));
+        title.add(label(QString::fromUtf8(row.n2), row.v2, QRectF(split + 22, y, boxWidth - split - 23, rowHeight)));
         title.add(hline(0, boxWidth, y));
         y += rowHeight;
     }

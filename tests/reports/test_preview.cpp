@@ -89,6 +89,34 @@ TEST_F(Preview, PagePanelFollowsNavigation)
     EXPECT_EQ(w.currentPage(), 1);
 }
 
+TEST_F(Preview, TheViewPaintsTheCurrentPage)
+{
+    ReportForms::Request r = ReportForms::request(ReportForms::Caller::TFghs1);
+    r.shopHeading = QStringLiteral("丽人坊");
+    Rpt::ListSource rows({"mc", "lxr", "lxdh", "lxdz"});
+    for (int i = 0; i < 50; ++i)
+        rows.addRow({QStringLiteral("厂商%1").arg(i), "张三", "123", "北京"});
+    TFdyPreview1 w;
+    w.resize(1000, 800);
+    w.setReport(ReportForms::build(r).layOut(rows));
+    w.show();
+    auto *sheet = w.findChild<QWidget *>("PageSheet");
+    auto darkPixels = [](const QImage &image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 60;
+        return dark;
+    };
+    const QImage first = sheet->grab().toImage();
+    w.goToPage(2);
+    const QImage second = sheet->grab().toImage();
+    EXPECT_GT(darkPixels(first), darkPixels(second)); // 41 rows against 9
+    EXPECT_GT(darkPixels(second), 200);
+    if (qEnvironmentVariableIsSet("REPORT_SAMPLES"))
+        w.grab().save(qEnvironmentVariable("REPORT_SAMPLES") + "/preview.png");
+}
+
 TEST_F(Preview, PageCountFollowsTheRendering)
 {
     TFdyPreview1 w;
