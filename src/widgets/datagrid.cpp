@@ -37,6 +37,8 @@ DataGrid::DataGrid(Dataset *dataset, QWidget *parent) : DataGrid(parent)
 void DataGrid::setDataset(Dataset *dataset)
 {
     if (m_model) {
+        if (Dataset *old = m_model->dataset())
+            disconnect(old, nullptr, this, nullptr);
         setModel(nullptr);
         m_model->deleteLater();
         m_model = nullptr;

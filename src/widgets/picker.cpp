@@ -61,6 +61,7 @@ QLineEdit *Picker::addSearchField(const QString &name, const QString &label)
     auto *l = new QLabel(label, this);
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
+    e->setMinimumWidth(120);
     m_bar->insertWidget(m_barFields++, l);
     m_bar->insertWidget(m_barFields++, e, 1);
     l->setBuddy(e);

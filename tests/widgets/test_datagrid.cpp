@@ -109,4 +109,17 @@ TEST_F(DataGridTest, ColumnsHideByFieldAndStayHiddenAcrossQueries)
     EXPECT_FALSE(grid.isColumnHidden(1));
 }
 
+TEST_F(DataGridTest, ABoundAgainGridFollowsOnlyItsNewQuery)
+{
+    Dataset levels(db.connection(), QStringLiteral("dj"));
+    levels.setSql(QStringLiteral("select * from dj order by id"));
+    ASSERT_TRUE(levels.open());
+    grid.setDataset(&levels);
+    EXPECT_EQ(grid.model()->rowCount(), levels.recordCount());
+    ASSERT_TRUE(q.moveTo(3));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    clickTitle(0);
+    EXPECT_TRUE(q.sortField().isEmpty());
+}
+
 } // namespace
