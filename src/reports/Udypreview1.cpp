@@ -258,10 +258,14 @@ void TFdyPreview1::setup()
         Msg::warn(this, NoPrinterText);
         return;
     }
+    // The dialog starts from the report's own paper until the operator chose.
+    if (!m_setupAccepted && !m_report.printerPaper)
+        printer().setPageLayout(m_report.layout);
     QPrintDialog dialog(&printer(), this);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
     dialog.setWindowTitle(QStringLiteral("打印设置"));
-    Modal::exec(dialog);
+    if (Modal::exec(dialog) == QDialog::Accepted)
+        m_setupAccepted = true;
 }
 
 void TFdyPreview1::print()
@@ -270,8 +274,10 @@ void TFdyPreview1::print()
         Msg::warn(this, NoPrinterText);
         return;
     }
+    Rpt::Rendered report = m_report;
+    report.printerPaper = report.printerPaper || m_setupAccepted;
     QString error;
-    if (!Rpt::Printers::print(m_report, printer(), &error))
+    if (!Rpt::Printers::print(report, printer(), &error))
         Msg::error(this, error);
 }
 

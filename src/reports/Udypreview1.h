@@ -70,6 +70,8 @@ private:
     int m_pageCount = 0;
     Zoom m_zoom = Zoom::Actual;
     std::unique_ptr<QPrinter> m_printer;
+    // The operator chose printer and paper in the setup dialog: print as set.
+    bool m_setupAccepted = false;
 
     QToolButton *m_zoomButton = nullptr;
     QMenu *m_zoomMenu = nullptr;

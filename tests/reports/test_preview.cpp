@@ -188,7 +188,15 @@ TEST_F(Preview, WithAPrinterSetupOpensTheDialogAndPrintSendsEveryPage)
         texts << a->text();
     EXPECT_EQ(s(texts.join('|')), "打印|设置|关闭");
     w.contextMenu()->actions()[0]->trigger();
-    EXPECT_EQ(printed.size(), 2);
+    ASSERT_EQ(printed.size(), 2);
+    // Until the operator accepts the setup the report's own paper is used;
+    // afterwards the printer's paper as set.
+    EXPECT_FALSE(printed[1].printerPaper);
+    Modal::setHandler([](QDialog &) { return int(QDialog::Accepted); });
+    w.contextMenu()->actions()[1]->trigger();
+    click(w, "SB7");
+    ASSERT_EQ(printed.size(), 3);
+    EXPECT_TRUE(printed[2].printerPaper);
     EXPECT_TRUE(messages.messages.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "reports/reportforms.h"
 
+#include "db/datamodule.h"
 #include "db/dataset.h"
 #include "support/tempdb.h"
 
@@ -232,6 +233,20 @@ TEST_F(Forms, TheGroupingColumnShowsOnlyWhenTheGridShowsIt)
         EXPECT_EQ(s(page.find("QRLzj")[0].text), "总　　计");
         EXPECT_TRUE(page.find("QRLzj")[0].align & Qt::AlignLeft);
     }
+}
+
+TEST_F(Forms, TheHeadingIsTheShopsPrintHeadingAndTheReportName)
+{
+    ASSERT_TRUE(db.connection().exec("update danwei set mcdy = :h", {{":h", QStringLiteral("丽人坊美容美发")}}));
+    EXPECT_EQ(s(ReportForms::shopHeading()), ""); // no data module
+    TDM1 dm(db.path());
+    ASSERT_TRUE(dm.isReady()) << s(dm.errorText());
+    DM1 = &dm;
+    dm.ATdanwei1.close(); // opened again when closed
+    const Rpt::Report rep = ReportForms::build(ReportForms::request(Caller::TFxsgl1));
+    DM1 = nullptr;
+    EXPECT_EQ(s(rep.findBand(Rpt::BandKind::PageHeader)->items[0].text), "丽人坊美容美发会员消费表");
+    EXPECT_TRUE(dm.ATdanwei1.isOpen());
 }
 
 TEST(FormTable, EveryLayoutSpansTheBandAndEveryCallerFillsItsColumns)
