@@ -124,14 +124,17 @@ TFdyPreview1::TFdyPreview1(QWidget *parent) : QDialog(parent)
     auto *sheet = new PageSheet(this);
     m_sheet = sheet;
     m_view->setWidget(m_sheet);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
     connect(m_contextMenu->addAction(QStringLiteral("打印")), &QAction::triggered, this, &TFdyPreview1::print);
     connect(m_contextMenu->addAction(QStringLiteral("设置")), &QAction::triggered, this, &TFdyPreview1::setup);
     connect(m_contextMenu->addAction(QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::close);
-    connect(m_view, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_contextMenu->popup(m_view->mapToGlobal(pos)); });
+    // A right click on the page or on the space around it.
+    for (QWidget *surface : {static_cast<QWidget *>(m_sheet), m_view->viewport()}) {
+        surface->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(surface, &QWidget::customContextMenuRequested, this,
+                [this, surface](const QPoint &pos) { m_contextMenu->popup(surface->mapToGlobal(pos)); });
+    }
     layout->addWidget(m_view, 1);
 
     auto *status = new QStatusBar(this);

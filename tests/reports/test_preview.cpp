@@ -7,6 +7,7 @@
 #include "widgets/modal.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -138,6 +139,13 @@ TEST_F(Preview, ZoomEntriesScaleThePage)
         texts << a->text();
     EXPECT_EQ(s(texts.join('|')), "缩放—全屏|缩放—页宽|缩放—100%（实际打印效果）|缩放—50%");
     EXPECT_EQ(w.zoom(), TFdyPreview1::Zoom::Actual);
+    // The button opens the menu just below itself.
+    w.show();
+    auto *button = w.findChild<QToolButton *>("SB5");
+    click(w, "SB5");
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    menu->hide();
     const double actual = w.dotsPerMm();
     menu->actions()[3]->trigger();
     EXPECT_DOUBLE_EQ(w.dotsPerMm(), actual / 2);
@@ -182,7 +190,13 @@ TEST_F(Preview, WithAPrinterSetupOpensTheDialogAndPrintSendsEveryPage)
     click(w, "SB7");
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].pageCount(), 3);
-    // The context menu repeats print, setup and close.
+    // The context menu repeats print, setup and close, on a right click on the page.
+    w.show();
+    auto *sheet = w.findChild<QWidget *>("PageSheet");
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(30, 30), sheet->mapToGlobal(QPoint(30, 30)));
+    QApplication::sendEvent(sheet, &right);
+    EXPECT_TRUE(w.contextMenu()->isVisible());
+    w.contextMenu()->hide();
     QStringList texts;
     for (QAction *a : w.contextMenu()->actions())
         texts << a->text();
