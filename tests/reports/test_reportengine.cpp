@@ -1,6 +1,8 @@
 #include "reports/reportengine.h"
 
 #include <QImage>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -216,6 +218,34 @@ TEST(ReportEngine, PaintsOnAnImageAndWritesAPdf)
 
     EXPECT_FALSE(Rpt::writePdf(out, dir.filePath("missing/folder/out.pdf"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ReportEngine, PrintsOnAPrinterWithTheReportsPaperAndJobName)
+{
+    Rpt::Report r = smallReport(false, false);
+    r.paperMm = QSizeF(210, 297);
+    r.title = QStringLiteral("打印预览");
+    const Rpt::Rendered out = r.layOut(rows(40)); // 24 rows a page on A4 here
+    ASSERT_EQ(out.pageCount(), 2);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("print.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    QString error;
+    ASSERT_TRUE(Rpt::printOn(out, printer, &error)) << s(error);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(s(printer.docName()), "打印预览");
+    QFile f(dir.filePath("print.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+
+    // A receipt keeps the paper the printer holds.
+    Rpt::Rendered receipt = out;
+    receipt.printerPaper = true;
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    ASSERT_TRUE(Rpt::printOn(receipt, printer, &error)) << s(error);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter);
 }
 
 } // namespace
