@@ -301,15 +301,6 @@ void TFmain1::startSession()
     STkcsc->setText(hasPermission(QStringLiteral("库存归零")) ? QStringLiteral("归零") : QStringLiteral("不归零"));
     STkcjg->setText(hasPermission(QStringLiteral("显示库存价格")) ? QStringLiteral("显示价格")
                                                                  : QStringLiteral("不显价格"));
-
-    // The navigation chart opened before the window had its size: centre it.
-    QTimer::singleShot(0, this, [this] {
-        if (auto *chart = MdiChildren::find<TFdaohang1>(m_mdi))
-            if (QWidget *sub = chart->parentWidget()) {
-                const QRect area = m_mdi->viewport()->rect();
-                sub->move(qMax(0, (area.width() - sub->width()) / 2), qMax(0, (area.height() - sub->height()) / 2));
-            }
-    });
 }
 
 void TFmain1::lockScreen()
