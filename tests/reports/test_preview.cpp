@@ -304,8 +304,9 @@ TEST_F(Preview, FormsOpenAFreshPreviewThatFreesItself)
         EXPECT_EQ(s(name), c.window);
         EXPECT_EQ(s(caption), "打印预览");
         EXPECT_EQ(standard, c.caller == ReportForms::Caller::TFxstj1);
-        if (!standard)
+        if (!standard) {
             EXPECT_EQ(s(panelText), " 第 1 页 共 1 页");
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(seen.isNull()) << c.window << " still alive";
     }

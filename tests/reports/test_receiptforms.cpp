@@ -159,8 +159,9 @@ TEST(ReceiptForms, LongBillsContinueOnMorePagesWithTheTitleOnlyFirst)
             lines += int(r.pages[p].find("ppgg").size());
             EXPECT_EQ(r.pages[p].find("QRLdw").size(), p == 0 ? 1 : 0);
             for (const Rpt::Command &c : r.pages[p].commands)
-                if (c.kind == Rpt::Command::Kind::Text)
+                if (c.kind == Rpt::Command::Kind::Text) {
                     EXPECT_LE(c.rect.bottom(), r.paperMm.height() + 1e-9) << s(c.text);
+                }
         }
         EXPECT_EQ(lines, 25);
         EXPECT_EQ(s(r.pages.last().find("ppgg").last().text), "项目25");

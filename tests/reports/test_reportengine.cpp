@@ -104,8 +104,9 @@ TEST(ReportEngine, PagesFollowTheRowsThatFit)
             EXPECT_DOUBLE_EQ(page.find("P")[0].rect.top(), 100.0); // 120 - 10 margin - 10 footer
             // Nothing runs into the footer.
             for (const Rpt::Command &cmd : page.commands)
-                if (cmd.name == "D" || cmd.name == "S")
+                if (cmd.name == "D" || cmd.name == "S") {
                     EXPECT_LE(cmd.rect.bottom(), 100.0 + 1e-9);
+                }
         }
         EXPECT_EQ(details, c.rows);
         // The summary once, on the last page.
