@@ -1,7 +1,6 @@
 #include "Umain1.h"
 
 #include "Udaohang1.h"
-#include "Ugy1.h"
 #include "Ulikai1.h"
 #include "Utjyh1.h"
 #include "menutable.h"
@@ -335,12 +334,6 @@ void TFmain1::showNavigationChart()
     }
     connect(chart, &TFdaohang1::chosen, this, &TFmain1::choose);
     connect(chart, &QObject::destroyed, item, [item] { item->setChecked(false); });
-}
-
-void TFmain1::showAbout()
-{
-    TFgy1 dlg(this);
-    Modal::exec(dlg);
 }
 
 QStringList TFmain1::calculatorPrograms()

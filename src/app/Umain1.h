@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/mdichildren.h"
+#include "widgets/modal.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -67,7 +68,6 @@ public:
     void lockScreen();
     void changeMyPassword();
     void showNavigationChart();
-    void showAbout();
     void startCalculator();
     void openHelp(const QString &fileName);
     // Ends the program without the exit question.
@@ -98,3 +98,20 @@ private:
 
 // The one main window of the running program.
 extern TFmain1 *Fmain1;
+
+// Menu actions for the rows of the menu table (menutable.cpp).
+// Opens the child window T by the activate-or-create rule.
+template <class T>
+std::function<void(TFmain1 &)> childWindow()
+{
+    return [](TFmain1 &m) { m.openChild<T>(); };
+}
+// Runs the dialog T (made with the main window as parent) modally.
+template <class T>
+std::function<void(TFmain1 &)> modalDialog()
+{
+    return [](TFmain1 &m) {
+        T dialog(&m);
+        Modal::exec(dialog);
+    };
+}

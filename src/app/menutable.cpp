@@ -1,8 +1,11 @@
 // The main window's menu as one table. To put a new window into the program,
-// give its row an action (usually `child<TFxxx1>()` for a child window or a
-// lambda that runs a dialog); rows without an action are not shown.
+// give its row an action: `childWindow<TFsp1>()` for a child window,
+// `modalDialog<TFdanwei1>()` for a dialog, or a lambda that prepares one (both
+// helpers are in Umain1.h). Rows without an action are not shown. A folder
+// may instead call MenuTable::setAction before the main window is created.
 #include "menutable.h"
 
+#include "Ugy1.h"
 #include "Umain1.h"
 
 namespace {
@@ -65,7 +68,7 @@ std::vector<MenuRow> buildRows()
         {"N802", "金额大小写转换", "N8", "", none},
         {"N803", "使用说明", "N8", "", [](TFmain1 &m) { m.openHelp(QStringLiteral("使用说明.txt")); }},
         {"N806", "显示业务导航图", "N8", "", [](TFmain1 &m) { m.showNavigationChart(); }},
-        {"N810", "关于本软件", "N8", "", [](TFmain1 &m) { m.showAbout(); }},
+        {"N810", "关于本软件", "N8", "", modalDialog<TFgy1>()},
 
         {"N10", "退出本软件", "", "", [](TFmain1 &m) { m.close(); }},
     };

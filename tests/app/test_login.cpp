@@ -327,12 +327,14 @@ TEST_F(ShellTest, OperatorDialogAddsAndChangesOperators)
             dlg.Edit3->setText(c.confirm);
             dlg.BitBtn1->click();
             EXPECT_EQ(msgs.texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.name.toStdString();
-            if (!msgs.messages.empty())
+            if (!msgs.messages.empty()) {
                 EXPECT_EQ(msgs.messages[0].caption, c.message == QStringLiteral("用户名称不可重复！")
                                                         ? QStringLiteral("警告")
                                                         : QStringLiteral("提示"));
-            if (c.message.isEmpty())
+            }
+            if (c.message.isEmpty()) {
                 EXPECT_TRUE(dlg.Edit1->text().isEmpty() && dlg.Edit2->text().isEmpty());
+            }
             stayedOpen.push_back(dlg.isVisible());
         }
         return int(QDialog::Rejected);

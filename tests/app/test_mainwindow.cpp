@@ -273,6 +273,22 @@ TEST_F(ShellTest, CalculatorStartsWhenOneIsInstalled)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
 }
 
+TEST_F(ShellTest, AboutBoxOpensAndEscapeClosesIt)
+{
+    TFmain1 &w = mainWindowFor(Admin, QStringLiteral("888888"));
+    QString caption;
+    bool closed = false;
+    Modal::setHandler([&](QDialog &d) {
+        caption = d.windowTitle();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        closed = !d.isVisible();
+        return int(QDialog::Accepted);
+    });
+    w.choose(QStringLiteral("N810"));
+    EXPECT_EQ(caption, QStringLiteral("关于本软件"));
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(ShellTest, MissingHelpFileIsReported)
 {
     QTemporaryDir folder;
