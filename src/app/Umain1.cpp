@@ -60,11 +60,6 @@ TFmain1::TFmain1(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("TFmain1"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.png")));
 
-    QString shop;
-    if (DM1 && DM1->ATdanwei1.isOpen() && !DM1->ATdanwei1.isEmpty())
-        shop = DM1->ATdanwei1.text(QStringLiteral("mczc"));
-    setWindowTitle(ProductLine + QStringLiteral(" - ") + shop);
-
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     m_mdi->setBackground(QColor(128, 128, 128));
@@ -74,6 +69,7 @@ TFmain1::TFmain1(QWidget *parent) : QMainWindow(parent)
     auto hidden = [this](const char *name) {
         auto *l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
         l->hide();
         return l;
     };
@@ -84,6 +80,7 @@ TFmain1::TFmain1(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     buildToolbar();
     buildStatusBar();
+    showShop();
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
@@ -204,6 +201,7 @@ void TFmain1::buildStatusBar()
         l->setFixedWidth(panels[i].width);
         l->setAlignment(panels[i].align | Qt::AlignVCenter);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setTextFormat(Qt::PlainText);
         m_panels << l;
         if (i == 3)
             bar->addPermanentWidget(l);
@@ -211,9 +209,18 @@ void TFmain1::buildStatusBar()
             bar->addWidget(l);
     }
     m_panels[0]->setText(QStringLiteral("操作员："));
-    if (DM1 && DM1->ATdanwei1.isOpen() && !DM1->ATdanwei1.isEmpty())
-        m_panels[2]->setText(DM1->ATdanwei1.text(QStringLiteral("dh")));
     m_panels[3]->setText(QStringLiteral("Darudov软件 "));
+}
+
+void TFmain1::showShop()
+{
+    QString shop, telephone;
+    if (DM1 && DM1->ATdanwei1.isOpen() && !DM1->ATdanwei1.isEmpty()) {
+        shop = DM1->ATdanwei1.text(QStringLiteral("mczc"));
+        telephone = DM1->ATdanwei1.text(QStringLiteral("dh"));
+    }
+    setWindowTitle(ProductLine + QStringLiteral(" - ") + shop);
+    m_panels[2]->setText(telephone);
 }
 
 QLabel *TFmain1::statusPanel(int index) const

@@ -42,6 +42,10 @@ public:
     QLabel *statusPanel(int index) const;
     QToolButton *toolButton(const QString &name) const;
 
+    // Shows the shop's name in the caption and its telephone in the status
+    // bar, as `ATdanwei1` holds them.
+    void showShop();
+
     // Clicks a menu item, as the toolbar and the navigation chart do: nothing
     // happens when the item is disabled or not part of the program.
     void choose(const QString &name);

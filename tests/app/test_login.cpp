@@ -154,6 +154,15 @@ TEST_F(LoginTest, KeysMoveOnAndLogInAndEscapeCancels)
     EXPECT_EQ(Modal::exec(login), QDialog::Rejected);
 }
 
+TEST_F(LoginTest, UnreadableOperatorTableEndsTheLoginSilently)
+{
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("drop table yhsz")));
+    Modal::setHandler([](QDialog &) { return int(QDialog::Accepted); });
+    TFdl1 login;
+    EXPECT_EQ(Modal::exec(login), QDialog::Rejected);
+    EXPECT_TRUE(msgs.messages.empty());
+}
+
 TEST_F(LoginTest, EmptyOperatorTableAsksForAName)
 {
     ASSERT_TRUE(db.connection().exec(QStringLiteral("delete from yhsz")));

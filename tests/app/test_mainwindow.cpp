@@ -246,6 +246,12 @@ TEST_F(ShellTest, CaptionAndStatusBarShowTheShop)
         TFmain1 w;
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Darudov软件__美容美发版 - 丽人坊"));
         EXPECT_EQ(w.statusPanel(2)->text(), QStringLiteral("0571-88886666"));
+        // After the shop information changes.
+        ASSERT_TRUE(db.connection().exec(QStringLiteral("update danwei set mczc='<b>新店</b>', dh=''")));
+        ASSERT_TRUE(fresh.ATdanwei1.refresh());
+        w.showShop();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Darudov软件__美容美发版 - <b>新店</b>"));
+        EXPECT_EQ(w.statusPanel(2)->text(), QString());
     }
     DM1 = dm.get();
 }
