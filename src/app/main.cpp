@@ -1,12 +1,9 @@
 // The salon program: start-up, then the main window's event loop.
 #include "startup.h"
 
-#include <QApplication>
-#include <QFont>
-#if __has_include("widgets/fonts.h")
 #include "widgets/fonts.h"
-#define SALON_HAS_FONTS 1
-#endif
+
+#include <QApplication>
 
 int main(int argc, char *argv[])
 {
@@ -14,11 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("salon"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Chinese glyphs by name: the default fallback draws Japanese shapes.
-#ifdef SALON_HAS_FONTS
     Fonts::applyApplicationFont();
-#else
-    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
-#endif
 
     Startup startup;
     switch (startup.run()) {

@@ -1,6 +1,7 @@
 // One application object for every window test of this program.
+#include "widgets/fonts.h"
+
 #include <QApplication>
-#include <QFont>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,7 +15,7 @@ public:
         static char name[] = "app_tests";
         static char *argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
-        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 9));
+        Fonts::applyApplicationFont();
     }
     void TearDown() override
     {
