@@ -386,4 +386,30 @@ TEST_F(ShellTest, OperatorDialogAddsAndChangesOperators)
     EXPECT_TRUE(Password::verify(QStringLiteral(" New "), storedHash(QStringLiteral("Anna"))));
 }
 
+TEST_F(ShellTest, OperatorDialogKeysMoveOnSaveAndClose)
+{
+    ASSERT_TRUE(dm->AQyhsz1.open());
+    Modal::setHandler([&](QDialog &d) {
+        auto &dlg = static_cast<TFtjyh1 &>(d);
+        EXPECT_EQ(dlg.focusWidget(), dlg.Edit1); // adding starts with the name
+        dlg.Edit1->setText(QStringLiteral("Carl"));
+        QTest::keyClick(dlg.Edit1, Qt::Key_Return);
+        EXPECT_EQ(dlg.focusWidget(), dlg.Edit2);
+        dlg.Edit2->setText(QStringLiteral("pw"));
+        QTest::keyClick(dlg.Edit2, Qt::Key_Return);
+        EXPECT_EQ(dlg.focusWidget(), dlg.Edit3);
+        dlg.Edit3->setText(QStringLiteral("pw"));
+        QTest::keyClick(dlg.Edit3, Qt::Key_Return); // saves
+        EXPECT_TRUE(dlg.isVisible());
+        QTest::keyClick(dlg.Edit1, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible());
+        return int(QDialog::Accepted);
+    });
+    TFtjyh1 dlg;
+    dlg.prepare(TFtjyh1::Add);
+    EXPECT_EQ(Modal::exec(dlg), QDialog::Rejected);
+    EXPECT_TRUE(msgs.messages.empty());
+    EXPECT_TRUE(Password::verify(QStringLiteral("pw"), storedHash(QStringLiteral("Carl"))));
+}
+
 } // namespace
