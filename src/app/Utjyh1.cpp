@@ -162,18 +162,7 @@ void TFtjyh1::saveChange()
     Dataset &q = DM1->AQyhsz1;
     if (!q.isOpen() || q.isEmpty())
         return;
-    if (!Password::verify(Edit2->text(), q.text(QStringLiteral("yhmm")))) {
-        Msg::info(this, QStringLiteral("原密码录入错误！"));
-        return;
-    }
-    q.set(QStringLiteral("yhmm"), Password::hash(Edit3->text()));
-    if (!q.post()) {
-        q.cancel();
-        Msg::warn(this, QStringLiteral("保存失败：") + q.lastError());
-        return;
-    }
-    Msg::info(this, QStringLiteral("修改成功！"));
-    accept();
+    storeNewPassword(q, QStringLiteral("修改成功！"));
 }
 
 void TFtjyh1::saveMine()
@@ -186,6 +175,11 @@ void TFtjyh1::saveMine()
     q.bind(QStringLiteral(":yhmc"), Edit1->text());
     if (!q.open() || q.isEmpty())
         return;
+    storeNewPassword(q, QStringLiteral("密码更改成功！"));
+}
+
+void TFtjyh1::storeNewPassword(Dataset &q, const QString &successText)
+{
     if (!Password::verify(Edit2->text(), q.text(QStringLiteral("yhmm")))) {
         Msg::info(this, QStringLiteral("原密码录入错误！"));
         return;
@@ -196,6 +190,6 @@ void TFtjyh1::saveMine()
         Msg::warn(this, QStringLiteral("保存失败：") + q.lastError());
         return;
     }
-    Msg::info(this, QStringLiteral("密码更改成功！"));
+    Msg::info(this, successText);
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class Dataset;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,4 +41,7 @@ private:
     void saveNew();
     void saveChange();
     void saveMine();
+    // Checks the old password against the current row of `q`, stores the
+    // new one as a hash and closes with `successText`.
+    void storeNewPassword(Dataset &q, const QString &successText);
 };
