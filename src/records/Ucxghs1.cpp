@@ -1,0 +1,51 @@
+#include "Ucxghs1.h"
+
+#include "db/datamodule.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+TFcxghs1::TFcxghs1(QWidget *parent) : QueryDialog(parent)
+{
+    setObjectName(QStringLiteral("TFcxghs1"));
+    setWindowTitle(QStringLiteral("按条件查询"));
+    queryButton()->setText(QStringLiteral("查询"));
+    Edit1 = addLineEdit(QStringLiteral("Edit1"), QStringLiteral("　　名称"));
+    Edit2 = addLineEdit(QStringLiteral("Edit2"), QStringLiteral("　联系人"));
+    Edit3 = addLineEdit(QStringLiteral("Edit3"), QStringLiteral("联系方式"));
+    Edit4 = addLineEdit(QStringLiteral("Edit4"), QStringLiteral("联系地址"));
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+        e->setMinimumWidth(220);
+}
+
+void TFcxghs1::showEvent(QShowEvent *event)
+{
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+        e->clear();
+    QueryDialog::showEvent(event);
+}
+
+void TFcxghs1::runQuery()
+{
+    Dataset &q = DM1->AQghs1;
+    q.freeze();
+    q.close();
+    q.clearBindings();
+    q.clearSql();
+    q.addSql(QStringLiteral("SELECT * FROM ghs"));
+    // The name always: an empty one matches every supplier.
+    q.addSql(QStringLiteral("where mc like :mc escape '\\'"));
+    q.bind(QStringLiteral(":mc"), containsPattern(Edit1->text()));
+    const std::pair<const char *, QLineEdit *> others[] = {{"lxr", Edit2}, {"lxdh", Edit3}, {"lxdz", Edit4}};
+    for (const auto &[field, edit] : others) {
+        if (edit->text().trimmed().isEmpty())
+            continue;
+        const QString f = QString::fromLatin1(field);
+        q.addSql(QStringLiteral("and %1 like :%1 escape '\\'").arg(f));
+        q.bind(u':' + f, containsPattern(edit->text()));
+    }
+    q.addSql(QStringLiteral("order by id"));
+    q.open();
+    q.thaw();
+    accept();
+}
