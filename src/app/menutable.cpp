@@ -7,6 +7,7 @@
 
 #include "Ugy1.h"
 #include "Umain1.h"
+#include "members/Ukh1.h"
 #include "reports/Untoc1.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::vector<MenuRow> buildRows()
         {"N2", "资料", "", "", none},
         {"N201", "商品", "N2", Records, none},
         {"N202", "厂商", "N2", Records, none},
-        {"N203", "会员", "N2", Records, none},
+        {"N203", "会员", "N2", Records, childWindow<TFkh1>()},
         {"N204", "员工", "N2", Records, none},
         {"N206", "赠品", "N2", Records, none},
 
