@@ -89,7 +89,7 @@ void TFcxsp1::runQuery()
         if (m_list) {
             m_list->setPanelMoney(2, quantity);
             m_list->setPanelMoney(4, value);
-            if (!Fmain1 || Fmain1->STkcjg->text() != QLatin1String("显示价格"))
+            if (!Fmain1 || Fmain1->STkcjg->text() != QStringLiteral("显示价格"))
                 m_list->setPanelText(4, QString());
         }
     } else {
