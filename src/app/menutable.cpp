@@ -8,6 +8,7 @@
 #include "Ugy1.h"
 #include "Umain1.h"
 #include "members/Ukh1.h"
+#include "records/Usp1.h"
 #include "reports/Untoc1.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::vector<MenuRow> buildRows()
         {"N111", "退出", "N1", "", [](TFmain1 &m) { m.close(); }},
 
         {"N2", "资料", "", "", none},
-        {"N201", "商品", "N2", Records, none},
+        {"N201", "商品", "N2", Records, childWindow<TFsp1>()},
         {"N202", "厂商", "N2", Records, none},
         {"N203", "会员", "N2", Records, childWindow<TFkh1>()},
         {"N204", "员工", "N2", Records, none},
