@@ -87,14 +87,18 @@ bool TFzp1::query(const QStringList &conditions, const Bindings &bindings)
     Dataset &q = DM1->AQzp1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    for (const auto &[name, value] : bindings)
-        q.bind(name, value);
-
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT sum(sl) as sl, sum(je) as je FROM zp"));
-    for (const QString &line : conditions)
-        q.addSql(line);
+    // A new statement starts without bound values.
+    const auto setStatement = [&](const QString &head, const QString &tail) {
+        q.clearSql();
+        q.addSql(head);
+        for (const QString &line : conditions)
+            q.addSql(line);
+        if (!tail.isEmpty())
+            q.addSql(tail);
+        for (const auto &[name, value] : bindings)
+            q.bind(name, value);
+    };
+    setStatement(QStringLiteral("SELECT sum(sl) as sl, sum(je) as je FROM zp"), {});
     bool ok = q.open();
     if (TFzp1 *list = instance()) {
         list->setPanelMoney(2, ok && !q.isEmpty() ? q.money(QStringLiteral("sl")) : Money::invalid());
@@ -102,11 +106,7 @@ bool TFzp1::query(const QStringList &conditions, const Bindings &bindings)
     }
 
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM zp"));
-    for (const QString &line : conditions)
-        q.addSql(line);
-    q.addSql(QStringLiteral("order by id"));
+    setStatement(QStringLiteral("SELECT * FROM zp"), QStringLiteral("order by id"));
     ok = q.open() && ok;
     q.thaw();
     return ok;

@@ -59,7 +59,6 @@ void TFzp2::runSearch()
     Dataset &q = DM1->AQzp1;
     q.freeze();
     q.close();
-    q.clearBindings();
     q.clearSql();
     q.addSql(QStringLiteral("SELECT * FROM zp"));
     q.addSql(QStringLiteral("where txm like :txm escape '\\'"));
