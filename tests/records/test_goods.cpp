@@ -1,6 +1,7 @@
 // The goods list, the goods dialog and the goods query.
 #include "goodsfixture.h"
 
+#include "app/Umain1.h"
 #include "records/Ucxsp1.h"
 #include "records/Usp1.h"
 #include "records/Utjsp1.h"
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -368,6 +371,40 @@ TEST_F(GoodsListTest, StockQueryWritesTotals)
     EXPECT_EQ(s(stock.panelText(2)), "12");
     EXPECT_EQ(s(stock.panelText(4)), "") << "no main window: prices are not shown";
     EXPECT_FALSE(DM1->AQsp1.isOpen()) << "the goods query is left alone";
+}
+
+TEST_F(GoodsListTest, StockQueryShowsTheValueWhenPricesMayBeShown)
+{
+    sql(QStringLiteral("update sp set kcje = kcsl * 3"));
+    TFmain1 main;
+    main.STkcjg->setText(QStringLiteral("显示价格"));
+    ListWindow stock(&DM1->AQkcfx1);
+    stock.setPanels(5);
+    TFcxsp1 d;
+    d.setTarget(QStringLiteral("kc"), &stock);
+    on(QStringLiteral("TFcxsp1"), [&](QDialog &dlg) {
+        static_cast<TFcxsp1 &>(dlg).ComboBox1->setCurrentIndex(1); // 库存＞0
+        click(&dlg, QStringLiteral("BitBtn1"));
+        return int(QDialog::Rejected);
+    });
+    Modal::exec(d);
+    EXPECT_EQ(DM1->AQkcfx1.recordCount(), 1);
+    EXPECT_EQ(s(stock.panelText(2)), "12");
+    EXPECT_EQ(s(stock.panelText(4)), "36");
+}
+
+TEST_F(GoodsListTest, MenuOpensOneGoodsList)
+{
+    TFmain1 main;
+    QAction *item = main.action(QStringLiteral("N201"));
+    ASSERT_NE(item, nullptr);
+    item->setEnabled(true); // as the operator's permission does
+    item->trigger();
+    item->trigger();
+    int lists = 0;
+    for (QMdiSubWindow *sub : main.mdiArea()->subWindowList())
+        lists += qobject_cast<TFsp1 *>(sub->widget()) != nullptr;
+    EXPECT_EQ(lists, 1);
 }
 
 TEST_F(GoodsListTest, PrintPreviewsTheListedGoods)
