@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class MoneyEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFtjxsd1;
+
+// The line edit of the till: "修改销售数量" or "修改销售单价" of the current
+// line. A negative quantity makes the line a return.
+class TFxgxsmx1 : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Kind { Quantity, Price };
+    TFxgxsmx1(TFtjxsd1 *bill, Kind kind);
+
+    QLineEdit *txm, *ppgg;
+    MoneyEdit *jg, *sl;
+    QLineEdit *je;
+    QLabel *ST1; // "xgsl" or "xgjg"
+    QPushButton *BitBtn1, *BitBtn2;
+
+    bool save(); // 保存
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void updateAmount();
+
+    TFtjxsd1 *m_bill;
+};

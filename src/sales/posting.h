@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QString>
+
+class Connection;
+
+// Saving a consumption bill: holding it (saved unaudited, nothing posted) and
+// checking it out (saved audited and posted). Each runs as one transaction:
+// the header, the posting and the line marks are written whole or not at all.
+// The bill is found by its number, never by where a shared query stands.
+namespace Posting {
+
+inline const QString Held = QStringLiteral("未审核");
+inline const QString Audited = QStringLiteral("已审核");
+inline const QString ReceivableRemark = QStringLiteral("销售欠款");
+
+// "新增": a bill never saved before; "修改": a held bill taken back.
+enum class Mode { New, Modify };
+
+struct BillHeader
+{
+    QString dh;       // bill number
+    QString rq;       // bill date "yyyy-mm-dd"
+    QString kdrq;     // the clock's date "yyyy-mm-dd" (written on a new header only)
+    QString zhidan;   // the operator
+    QString jsr;      // salesperson
+    QString hybm;     // card number
+    QString hymc;     // member name
+    QString bz;       // remark
+    Money hjsl;       // total quantity
+    Money hjje;       // total amount
+    Money bcjf;       // points of the bill
+};
+
+struct Payment
+{
+    Money yse;    // amount due
+    Money zhifu;  // card payment
+    Money zhifu2; // cash payment
+};
+
+enum class Status {
+    Ok,
+    AlreadySaved, // a new bill whose number is already taken by a saved bill
+    NotHeld,      // no held bill of that number (already checked out, or gone)
+    Invalid,      // an amount that does not fit
+    Failed,       // the database refused; nothing was written
+};
+
+struct Result
+{
+    Status status = Status::Failed;
+    QString error;
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Saves the bill unaudited; its pending lines ("dz") become saved ("yz"),
+// lines marked deleted ("ds") go. Nothing else changes.
+Result hold(Connection &c, const BillHeader &bill, Mode mode);
+
+// Saves the bill audited with what was settled (`ysje`, `skzf`, `xjzf`) and
+// posts it: every line to `xsfx`, the stock of every line that is not a
+// service item (a goods row is created when its triple is gone), an unpaid
+// rest as a receivable "销售欠款", and the member's points, total
+// consumption and balance. The lines are those of the bill's number that are
+// not marked deleted.
+Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment &pay);
+
+// The unpaid rest of a payment: amount due − card − cash (exact).
+Money unpaidRest(const Payment &pay);
+
+} // namespace Posting

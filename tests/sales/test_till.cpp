@@ -1,0 +1,387 @@
+// The till driven as an operator drives it: codes typed as a scanner types
+// them, the checkout filled and confirmed, messages answered.
+#include "tillfixture.h"
+
+#include "reports/receipttext.h"
+#include "sales/Uxgxsmx1.h"
+#include "sales/Uxzxs1.h"
+#include "widgets/datagrid.h"
+#include "widgets/moneyedit.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class TillTest : public ShopTest
+{
+protected:
+    // Edits the current line with the line-edit dialog.
+    void editLine(QToolButton *button, const char *sl, const char *jg = nullptr)
+    {
+        Modal::setHandler([&](QDialog &d) {
+            auto &e = dynamic_cast<TFxgxsmx1 &>(d);
+            if (jg)
+                e.jg->setText(QString::fromLatin1(jg));
+            if (sl)
+                e.sl->setText(QString::fromLatin1(sl));
+            e.BitBtn1->click();
+            return int(QDialog::Rejected);
+        });
+        button->click();
+        Modal::setHandler({});
+    }
+
+    void selectLine(int row)
+    {
+        ASSERT_TRUE(till->lines().moveTo(row));
+    }
+
+    // Takes back the held bill of `dh` with the held-bill picker.
+    void takeBack(const QString &dh)
+    {
+        Modal::setHandler([&](QDialog &d) {
+            auto &p = dynamic_cast<TFxzxs1 &>(d);
+            EXPECT_TRUE(DM1->AQxsz1.locate(QStringLiteral("dh"), dh)) << s(dh);
+            p.xuan->click();
+            return int(QDialog::Rejected);
+        });
+        till->BB2->click();
+        Modal::setHandler({});
+    }
+
+    QStringList shownLines()
+    {
+        QStringList out;
+        const Dataset &q = till->lines();
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.valueAt(r, q.columnIndex("txm")).toText() + u'|' + q.valueAt(r, q.columnIndex("sl")).toText()
+                       + u'|' + q.valueAt(r, q.columnIndex("jg")).toText();
+        return out;
+    }
+
+    void sellA001To1001()
+    {
+        openTill();
+        till->jsr->setText(QStringLiteral("张师傅"));
+        member(QStringLiteral("1001"), QStringLiteral("123"));
+        scan("A001");
+    }
+};
+
+TEST_F(TillTest, AFreshTillShowsTheDefaultCustomerAndTheDaysNumber)
+{
+    exec("insert into xsglz (dh, kdrq, shbj) values ('XS202403070005', '2024-03-07', '已审核'),"
+         "('XS202403080003', '2024-03-08', '已审核')");
+    openTill();
+    EXPECT_EQ(s(till->dh->text()), "XS202403080004");
+    EXPECT_EQ(s(till->ST1->text()), "新增");
+    EXPECT_EQ(s(till->hybm->text()), "0");
+    EXPECT_EQ(s(till->hymc->text()), "默认顾客");
+    EXPECT_EQ(s(till->dj->text()), "无卡顾客");
+    EXPECT_EQ(s(till->zk->text()), "1");
+    EXPECT_EQ(till->DateTimePicker1->date(), QDate(2024, 3, 8));
+    EXPECT_EQ(s(till->E1->text()), "0");
+    EXPECT_EQ(s(till->E2->text()), "0");
+}
+
+// The road of a sale, end to end.
+TEST_F(TillTest, TheRoadOfASale)
+{
+    openTill();
+    till->jsr->setText(QStringLiteral("张师傅"));
+    member(QStringLiteral("1001"), QStringLiteral("123"));
+    EXPECT_EQ(s(till->hymc->text()), "王五");
+    EXPECT_EQ(s(till->zk->text()), "0.85");
+    EXPECT_EQ(s(till->ye->text()), "200");
+    EXPECT_EQ(s(till->zjf->text()), "10");
+
+    scan("A001"); // discountable: 85
+    scan("B002"); // not discountable: 30
+    scan("S003"); // service item: 42.5
+    EXPECT_TRUE(till->txm->text().isEmpty());
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|85", "B002|1|30", "S003|1|42.5"}));
+    // B002 is brought back.
+    selectLine(1);
+    editLine(till->SB3, "-1");
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|85", "B002|-1|30", "S003|1|42.5"}));
+    const QModelIndex red = till->DBGrid1->model()->index(1, 0);
+    EXPECT_EQ(till->DBGrid1->model()->data(red, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(s(till->E1->text()), "1");
+    EXPECT_EQ(s(till->E2->text()), "97.5");
+    EXPECT_EQ(s(till->bcjf->text()), "48"); // 8.5 - 3 + 42.5
+
+    checkout([](TFzhaoling1 &z) {
+        EXPECT_EQ(s(z.yse->text()), "97.5");
+        EXPECT_EQ(s(z.zhifu->text()), "97.5"); // the card pays what the balance allows
+        EXPECT_EQ(s(z.bcjf->text()), "48");
+        z.zhifu->setText("50");
+        z.zhifu2->setText("47.5");
+        EXPECT_EQ(s(z.zhaoling->text()), "0.0");
+        z.BitBtn1->click();
+    });
+    EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
+
+    EXPECT_EQ(rows("select shbj, dh, kdrq, rq, jsr, hybm, hymc, hjsl, hjje, bcjf, ysje, skzf, xjzf from xsglz"),
+              QStringList{"已审核|XS202403080001|2024-03-08|2024-03-08|张师傅|1001|王五|1|97.5|48|97.5|50|47.5"});
+    EXPECT_EQ(rows("select dh, bj, txm, sl, yjg, zk, jg, je, jfjs, bcjf, cbjg, cbje, maoli from xsglc order by id"),
+              (QStringList{"XS202403080001|yz|A001|1|100|0.85|85|85|0.1|8.5|40|40|45",
+                           "XS202403080001|yz|B002|-1|30|0.85|30|-30|0.1|-3|12|-12|-18",
+                           "XS202403080001|yz|S003|1|50|0.85|42.5|42.5|1|42.5|0|0|42.5"}));
+    EXPECT_EQ(rows("select dh, rq, hybm, hymc, jsr, lb, txm, sl, jg, je, cbjg, cbje, maoli from xsfx order by id"),
+              (QStringList{"XS202403080001|2024-03-08|1001|王五|张师傅|洗护类|A001|1|85|85|40|40|45",
+                           "XS202403080001|2024-03-08|1001|王五|张师傅|洗护类|B002|-1|30|-30|12|-12|-18",
+                           "XS202403080001|2024-03-08|1001|王五|张师傅|服务类|S003|1|42.5|42.5|0|0|42.5"}));
+    EXPECT_EQ(rows("select txm, kcsl, kcje from sp order by id"),
+              (QStringList{"A001|9|360", "B002|6|72", "S003|0|0"}));
+    EXPECT_EQ(rows("select bm, ye, zxf, zjf from kh where bm = '1001'"), QStringList{"1001|150|97.5|58"});
+    EXPECT_TRUE(rows("select * from ysfx").isEmpty());
+
+    // Ready for the next bill: same salesperson, default customer, next number.
+    EXPECT_EQ(s(till->dh->text()), "XS202403080002");
+    EXPECT_EQ(s(till->hymc->text()), "默认顾客");
+    EXPECT_EQ(s(till->jsr->text()), "张师傅");
+    EXPECT_TRUE(till->lines().isEmpty());
+    EXPECT_EQ(s(till->E2->text()), "0");
+}
+
+TEST_F(TillTest, HeldBillsComeBackDeletedLinesReturnUntilSavedThenCheckOut)
+{
+    sellA001To1001();
+    scan("B002");
+    till->BB5->click(); // hold
+    EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
+    EXPECT_EQ(rows("select shbj, dh, hjje from xsglz"), QStringList{"未审核|XS202403080001|115"});
+    EXPECT_EQ(rows("select count(*) from xsfx"), QStringList{"0"});
+    EXPECT_EQ(rows("select ye, zjf from kh where bm = '1001'"), QStringList{"200|10"});
+    EXPECT_EQ(s(till->dh->text()), "XS202403080002");
+
+    takeBack(QStringLiteral("XS202403080001"));
+    EXPECT_EQ(s(till->ST1->text()), "修改");
+    EXPECT_EQ(s(till->windowTitle()), "修改销售出库单");
+    EXPECT_EQ(s(till->hymc->text()), "王五");
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|85", "B002|1|30"}));
+    // A saved line deleted: hidden now, back when the window closes unsaved.
+    selectLine(0);
+    till->SB2->click();
+    EXPECT_EQ(shownLines(), QStringList{"B002|1|30"});
+    EXPECT_EQ(s(till->E2->text()), "30");
+    till->close();
+    EXPECT_EQ(rows("select txm, bj from xsglc order by id"), (QStringList{"A001|yz", "B002|yz"}));
+
+    openTill();
+    till->jsr->setText(QStringLiteral("张师傅"));
+    takeBack(QStringLiteral("XS202403080001"));
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|85", "B002|1|30"}));
+    selectLine(1);
+    till->SB2->click();
+    scan("S003");
+    till->mm->setText(QStringLiteral("123"));
+    checkout([](TFzhaoling1 &z) {
+        EXPECT_EQ(s(z.yse->text()), "127.5");
+        z.BitBtn1->click();
+    });
+    EXPECT_EQ(rows("select shbj, dh, hjje, ysje, skzf, xjzf from xsglz"),
+              QStringList{"已审核|XS202403080001|127.5|127.5|127.5|0"});
+    EXPECT_EQ(rows("select txm, bj from xsglc order by id"), (QStringList{"A001|yz", "S003|yz"}));
+    EXPECT_EQ(rows("select txm from xsfx order by id"), (QStringList{"A001", "S003"}));
+    EXPECT_EQ(rows("select ye from kh where bm = '1001'"), QStringList{"72.5"});
+    EXPECT_EQ(s(till->ST1->text()), "新增");
+    EXPECT_EQ(s(till->dh->text()), "XS202403080002");
+}
+
+// Lines that were never saved never become saved lines of any bill.
+TEST_F(TillTest, PendingLinesNeverBecomeSavedLinesOfAnotherBill)
+{
+    sellA001To1001();
+    till->BB5->click(); // XS...0001 held with A001
+    // The new bill on screen gets a pending line, then a held bill is taken.
+    member(QStringLiteral("1001"), QStringLiteral("123"));
+    scan("B002");
+    takeBack(QStringLiteral("XS202403080001"));
+    // A line added to the held bill and deleted again goes for good.
+    scan("S003");
+    selectLine(1);
+    till->SB2->click();
+    EXPECT_EQ(shownLines(), QStringList{"A001|1|85"});
+    till->mm->setText(QStringLiteral("123"));
+    till->BB5->click(); // held again
+    EXPECT_EQ(rows("select dh, txm, bj from xsglc order by id"),
+              (QStringList{"XS202403080001|A001|yz", "XS202403080002|B002|dz"}));
+    // The new bill shows its pending line again; closing drops it.
+    EXPECT_EQ(s(till->dh->text()), "XS202403080002");
+    EXPECT_EQ(shownLines(), QStringList{"B002|1|30"});
+    till->close();
+    EXPECT_EQ(rows("select dh, txm, bj from xsglc order by id"), QStringList{"XS202403080001|A001|yz"});
+}
+
+// A held bill is saved by its number even after another window moved or
+// re-queried the shared header query.
+TEST_F(TillTest, AHeldBillIsFoundByItsNumber)
+{
+    sellA001To1001();
+    till->BB5->click();
+    member(QStringLiteral("1001"), QStringLiteral("123"));
+    scan("B002");
+    till->BB5->click();
+    takeBack(QStringLiteral("XS202403080001"));
+    Dataset &headers = DM1->AQxsz1;
+    headers.setSql(QStringLiteral("select * from xsglz order by id desc"));
+    ASSERT_TRUE(headers.open());
+    till->mm->setText(QStringLiteral("123"));
+    checkout([](TFzhaoling1 &z) { z.BitBtn1->click(); });
+    EXPECT_EQ(rows("select dh, shbj, hjje from xsglz order by dh"),
+              (QStringList{"XS202403080001|已审核|85", "XS202403080002|未审核|30"}));
+}
+
+TEST_F(TillTest, ConfirmingTwicePostsOnce)
+{
+    sellA001To1001();
+    checkout([](TFzhaoling1 &z) {
+        z.BitBtn1->click();
+        z.BitBtn1->click();
+        QTest::keyClick(z.zhifu, Qt::Key_Return);
+    });
+    EXPECT_EQ(rows("select count(*) from xsglz"), QStringList{"1"});
+    EXPECT_EQ(rows("select count(*) from xsfx"), QStringList{"1"});
+    EXPECT_EQ(rows("select ye, zxf from kh where bm = '1001'"), QStringList{"115|85"});
+}
+
+TEST_F(TillTest, AtTheDailyLimitNoSecondBillIsSavedUnderTheOldNumber)
+{
+    exec("insert into xsglz (dh, kdrq, shbj) values ('XS202403089998', '2024-03-08', '已审核')");
+    sellA001To1001();
+    ASSERT_EQ(s(till->dh->text()), "XS202403089999");
+    checkout([](TFzhaoling1 &z) { z.BitBtn1->click(); });
+    EXPECT_EQ(s(msgs.lastText()), "每天录入不可超过9999单！");
+    EXPECT_EQ(rows("select count(*) from xsfx"), QStringList{"1"});
+    // The till closed with the checkout.
+    EXPECT_FALSE(till->isVisible());
+}
+
+TEST_F(TillTest, AFailedPrintSavesNothing)
+{
+    sellA001To1001();
+    exec("update danwei set dy = '并口小票'");
+    ASSERT_TRUE(DM1->reopenSettings());
+    ReceiptText::setPortPath(db.folder() + QStringLiteral("/no/such/port"));
+    const QStringList before = everything();
+    bool stayed = false;
+    Modal::setHandler([&](QDialog &d) {
+        auto &z = dynamic_cast<TFzhaoling1 &>(d);
+        EXPECT_TRUE(z.CheckBox1->isChecked());
+        z.BitBtn1->click();
+        stayed = z.isVisible() && !z.isPosted();
+        return int(QDialog::Rejected);
+    });
+    till->BB4->click();
+    Modal::setHandler({});
+    ReceiptText::setPortPath({});
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(msgs.messages.empty());
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(TillTest, ChecksBeforeSavingStopWithTheirMessage)
+{
+    openTill();
+    struct Case
+    {
+        const char *jsr, *card, *password;
+        bool line;
+        const char *message;
+    } cases[] = {
+        // First, while the bill has no pending line ("开单" shows them again).
+        {"张师傅", "1001", "123", false, "明细不可为空！"},
+        {"", "1001", "123", true, "业务员不可为空！"},
+        {"张师傅", "9999", "", false, "会员不可为空！"},
+        {"张师傅", "1001", "12", true, "卡密码不正确，请重新录入！"},
+        {"张师傅", "1002", "", false, "该会员卡不可用！"},
+    };
+    for (const Case &c : cases) {
+        till->newButton->click();
+        member(QString::fromLatin1(c.card), QString::fromLatin1(c.password));
+        if (c.line) {
+            till->txm->setText(QStringLiteral("A001"));
+            till->addLine();
+        }
+        till->jsr->setText(QString::fromUtf8(c.jsr));
+        msgs.clear();
+        till->BB5->click();
+        EXPECT_EQ(s(msgs.lastText()), c.message);
+        msgs.clear();
+        till->BB4->click();
+        EXPECT_EQ(s(msgs.lastText()), c.message);
+    }
+    EXPECT_EQ(rows("select count(*) from xsglz"), QStringList{"0"});
+}
+
+TEST_F(TillTest, AMemberChangeRepricesTheLinesAndUnknownCodesAddNothing)
+{
+    openTill();
+    scan("A001");
+    scan("B002");
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|100", "B002|1|30"}));
+    EXPECT_EQ(s(till->bcjf->text()), "0"); // the default customer earns nothing
+    member(QStringLiteral("1001"));
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|85", "B002|1|30"}));
+    EXPECT_EQ(s(till->bcjf->text()), "11.5");
+    EXPECT_EQ(rows("select cbje, maoli from xsglc order by id"), (QStringList{"40|45", "12|18"}));
+
+    // Codes and card numbers that find nothing break nothing.
+    const QString odd[] = {QStringLiteral("A001' or '1'='1"), QStringLiteral("%"), QStringLiteral("_001"),
+                           QString(200, u'9'), QStringLiteral("\"; drop table sp; --")};
+    for (const QString &code : odd) {
+        msgs.clear();
+        till->txm->setText(code);
+        EXPECT_TRUE(till->ppgg->text().isEmpty()) << s(code);
+        QTest::keyClick(till->txm, Qt::Key_Return);
+        EXPECT_EQ(s(msgs.lastText()), "商品不可为空！");
+    }
+    for (const QString &card : odd) {
+        till->hybm->setText(card);
+        EXPECT_TRUE(till->hymc->text().isEmpty()) << s(card);
+        EXPECT_EQ(s(till->zk->text()), "1");
+        EXPECT_EQ(s(till->ye->text()), "0");
+        msgs.clear();
+        till->SpeedButton3->click();
+        EXPECT_EQ(s(msgs.lastText()), "会员不可为空！");
+    }
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|100", "B002|1|30"}));
+    EXPECT_EQ(rows("select count(*) from sp"), QStringList{"3"});
+}
+
+TEST_F(TillTest, LineEditsFollowTheRewrittenPriceAndGiveNoPointsWithoutACard)
+{
+    openTill(); // default customer, level "无卡顾客"
+    scan("A001");
+    editLine(till->SB4, "2", "8.495");
+    EXPECT_EQ(rows("select sl, jg, je, bcjf, cbje, maoli from xsglc"), QStringList{"2|8.5|17|0|80|-63"});
+    // A quantity of 0 is refused when changing the quantity, taken when
+    // changing the price.
+    msgs.clear();
+    editLine(till->SB3, "0");
+    EXPECT_EQ(s(msgs.lastText()), "数量不可为0！");
+    editLine(till->SB4, "0");
+    EXPECT_EQ(rows("select sl, je from xsglc"), QStringList{"0|0"});
+
+    member(QStringLiteral("1001"));
+    editLine(till->SB3, "3", "10");
+    EXPECT_EQ(rows("select sl, jg, je, bcjf from xsglc"), QStringList{"3|10|30|3"});
+    EXPECT_EQ(s(till->E2->text()), "30");
+}
+
+TEST_F(TillTest, LineButtonsWithoutLinesWarn)
+{
+    openTill();
+    till->SB2->click();
+    EXPECT_EQ(s(msgs.lastText()), "没有明细可删除！");
+    EXPECT_EQ(msgs.messages.back().caption.toStdString(), "警告");
+    till->SB3->click();
+    EXPECT_EQ(s(msgs.lastText()), "没有明细可修改！");
+    QTest::keyClick(till->txm, Qt::Key_F12);
+    EXPECT_EQ(s(msgs.lastText()), "没有明细可修改！");
+}
+
+} // namespace
