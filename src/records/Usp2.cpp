@@ -71,7 +71,14 @@ TFsp2::TFsp2(QWidget *opener) : Picker(DM1 ? &DM1->AQsp1 : nullptr, QStringLiter
             [this] { TFtjsp1::runAdd(this, QStringLiteral("新增商品资料")); });
     addCloseButton();
 
-    setSearch([this] { searchGoods(Edit2->text(), Edit3->text()); });
+    setSearch([this] {
+        searchGoods(Edit2->text(), Edit3->text());
+        // Columns as wide as the goods of the first search.
+        if (!m_fitted) {
+            grid()->fitColumns();
+            m_fitted = true;
+        }
+    });
     connect(TreeView1, &CategoryTree::categoryClicked, this,
             [this](const QString &category) { pickGoodsCategory(*this, Edit2, Edit3, category); });
     setOnChosen([this](Dataset &q) {

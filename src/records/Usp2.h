@@ -44,6 +44,7 @@ protected:
 
 private:
     QWidget *m_opener;
+    bool m_fitted = false;
 };
 
 // The search of both goods pickers: name and code contain what is typed.

@@ -46,7 +46,14 @@ TFsp3::TFsp3(QWidget *parent) : Picker(DM1 ? &DM1->AQsp1 : nullptr, QStringLiter
     connect(addButton(QStringLiteral("guan"), QStringLiteral("关闭")), &QPushButton::clicked, this,
             &TFsp3::closePicker);
 
-    setSearch([this] { searchGoods(Edit2->text(), Edit3->text()); });
+    setSearch([this] {
+        searchGoods(Edit2->text(), Edit3->text());
+        // Columns as wide as the goods of the first search.
+        if (!m_fitted) {
+            grid()->fitColumns();
+            m_fitted = true;
+        }
+    });
     connect(TreeView1, &CategoryTree::categoryClicked, this,
             [this](const QString &category) { pickGoodsCategory(*this, Edit2, Edit3, category); });
 }

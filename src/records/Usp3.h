@@ -23,4 +23,7 @@ public:
 
     // "关闭": closes the window (and its frame inside the main window).
     void closePicker();
+
+private:
+    bool m_fitted = false;
 };
