@@ -67,7 +67,7 @@ T *field(QWidget *window, const QString &name)
 
 class PartnersTest : public ::testing::Test
 {
-protected:
+public:
     using Driver = std::function<int(QDialog &)>;
 
     PartnersTest()

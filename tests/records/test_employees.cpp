@@ -14,9 +14,9 @@
 namespace partners {
 namespace {
 
-using EmployeeTest = PartnersTest;
+using EmployeesTest = PartnersTest;
 
-TEST_F(EmployeeTest, SalaryIsSavedWithTwoDecimalsHalfToEven)
+TEST_F(EmployeesTest, SalaryIsSavedWithTwoDecimalsHalfToEven)
 {
     struct Case { const char *typed; const char *shown; const char *stored; };
     const Case cases[] = {
@@ -47,7 +47,7 @@ TEST_F(EmployeeTest, SalaryIsSavedWithTwoDecimalsHalfToEven)
     EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
 }
 
-TEST_F(EmployeeTest, RefusalsWriteNothing)
+TEST_F(EmployeesTest, RefusalsWriteNothing)
 {
     struct Case { const char *name; const char *sex; const char *salary; const char *message; };
     const Case cases[] = {
@@ -73,7 +73,7 @@ TEST_F(EmployeeTest, RefusalsWriteNothing)
     }
 }
 
-TEST_F(EmployeeTest, FieldRules)
+TEST_F(EmployeesTest, FieldRules)
 {
     TFtjyg1 d;
     d.prepareAdd();

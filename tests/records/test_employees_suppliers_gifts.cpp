@@ -80,9 +80,9 @@ QString textOf(QWidget *w)
     return QStringLiteral("<?>");
 }
 
-using FamilyTest = PartnersTest;
+using RecordFamiliesTest = PartnersTest;
 
-TEST_F(FamilyTest, AddEditDeleteOnTheMainPaths)
+TEST_F(RecordFamiliesTest, AddEditDeleteOnTheMainPaths)
 {
     // A name an operator might type: quotes, "%", "_" and 200 characters.
     const QString odd = QStringLiteral("甲'乙\"50%_") + QString(192, u'x');
@@ -160,7 +160,7 @@ TEST_F(FamilyTest, AddEditDeleteOnTheMainPaths)
     }
 }
 
-TEST_F(FamilyTest, EditAndDeleteOnAnEmptyListWarn)
+TEST_F(RecordFamiliesTest, EditAndDeleteOnAnEmptyListWarn)
 {
     for (const Family &f : families()) {
         SCOPED_TRACE(f.name);

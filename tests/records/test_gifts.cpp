@@ -19,7 +19,7 @@
 namespace partners {
 namespace {
 
-using GiftTest = PartnersTest;
+using GiftsTest = PartnersTest;
 
 // A gift added through the dialog; the messages it gave.
 QStringList addGift(MsgRecorder &msgs, const QString &name, const QString &code, const QString &unit,
@@ -39,7 +39,7 @@ QStringList addGift(MsgRecorder &msgs, const QString &name, const QString &code,
     return msgs.texts();
 }
 
-TEST_F(GiftTest, StockValueIsQuantityTimesPriceInTwoDecimals)
+TEST_F(GiftsTest, StockValueIsQuantityTimesPriceInTwoDecimals)
 {
     struct Case { const char *sl, *jg; qint64 jeRaw; };
     const Case cases[] = {
@@ -61,7 +61,7 @@ TEST_F(GiftTest, StockValueIsQuantityTimesPriceInTwoDecimals)
     }
 }
 
-TEST_F(GiftTest, RefusalsWriteNothing)
+TEST_F(GiftsTest, RefusalsWriteNothing)
 {
     struct Case { const char *name, *sl, *jg, *message; };
     const Case cases[] = {
@@ -81,7 +81,7 @@ TEST_F(GiftTest, RefusalsWriteNothing)
     }
 }
 
-TEST_F(GiftTest, TheTripleMustBeNewAndTheCodeFallsBackToWu)
+TEST_F(GiftsTest, TheTripleMustBeNewAndTheCodeFallsBackToWu)
 {
     TFzp1::query();
     EXPECT_TRUE(addGift(msgs, "护手霜", "A1", "支", "1", "1").isEmpty());
@@ -104,7 +104,7 @@ TEST_F(GiftTest, TheTripleMustBeNewAndTheCodeFallsBackToWu)
     EXPECT_EQ(s(text("select txm from zp where ppgg = '梳子'")), "无");
 }
 
-TEST_F(GiftTest, ListTotalsFollowAddsEditsDeletesAndQueries)
+TEST_F(GiftsTest, ListTotalsFollowAddsEditsDeletesAndQueries)
 {
     struct Row { const char *txm, *ppgg; qint64 sl, jg; };
     const Row rows[] = {{"G1", "面膜", 10, 2}, {"G2", "发夹", 0, 1}, {"G3", "镜子", -1, 5}, {"G4", "面霜", 4, 3}};
@@ -178,7 +178,7 @@ TEST_F(GiftTest, ListTotalsFollowAddsEditsDeletesAndQueries)
     EXPECT_EQ(msgs.texts(), QStringList{"确定要删除此赠品么？"});
 }
 
-TEST_F(GiftTest, TheUnitWindowWritesIntoTheUnitField)
+TEST_F(GiftsTest, TheUnitWindowWritesIntoTheUnitField)
 {
     sql("insert into dw (dw) values ('盒'), ('瓶')");
     TFzp1::query();
@@ -207,7 +207,7 @@ TEST_F(GiftTest, TheUnitWindowWritesIntoTheUnitField)
     EXPECT_EQ(shown.size(), 2);
 }
 
-TEST_F(GiftTest, WhileTheGiftListIsOpenTheWheelMovesAnyGridByOneRow)
+TEST_F(GiftsTest, WhileTheGiftListIsOpenTheWheelMovesAnyGridByOneRow)
 {
     sql("insert into yg (xm) values ('甲'), ('乙'), ('丙'), ('丁')");
     TFyg1 employees;

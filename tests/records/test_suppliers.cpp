@@ -9,9 +9,9 @@
 namespace partners {
 namespace {
 
-using SupplierTest = PartnersTest;
+using SuppliersTest = PartnersTest;
 
-TEST_F(SupplierTest, QueryFindsWhatContainsEachFilledField)
+TEST_F(SuppliersTest, QueryFindsWhatContainsEachFilledField)
 {
     // id order: 1..5
     const char *rows[][4] = {
@@ -64,7 +64,7 @@ TEST_F(SupplierTest, QueryFindsWhatContainsEachFilledField)
     EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
 }
 
-TEST_F(SupplierTest, PostalCodeTakesAtMostSixDigitsAndAnEmptyNameIsRefused)
+TEST_F(SuppliersTest, PostalCodeTakesAtMostSixDigitsAndAnEmptyNameIsRefused)
 {
     TFghs1::openAll();
     TFtjghs1 d;

@@ -18,9 +18,9 @@
 namespace partners {
 namespace {
 
-using ExchangeTest = PartnersTest;
+using PartnerExchangeTest = PartnersTest;
 
-TEST_F(ExchangeTest, PrintFillsTheListFormInTheGridsOrder)
+TEST_F(PartnerExchangeTest, PrintFillsTheListFormInTheGridsOrder)
 {
     sql("update danwei set mcdy = '丽人坊'");
     dm->reopenSettings();
@@ -71,7 +71,7 @@ TEST_F(ExchangeTest, PrintFillsTheListFormInTheGridsOrder)
     }
 }
 
-TEST_F(ExchangeTest, ExportWritesTheGridAsShown)
+TEST_F(PartnerExchangeTest, ExportWritesTheGridAsShown)
 {
     QTemporaryDir dir;
     GridExport::setFolder(dir.path());
@@ -101,7 +101,7 @@ TEST_F(ExchangeTest, ExportWritesTheGridAsShown)
     GridExport::setOpener({});
 }
 
-TEST_F(ExchangeTest, ImportAddsTheFileAndRefreshesTheList)
+TEST_F(PartnerExchangeTest, ImportAddsTheFileAndRefreshesTheList)
 {
     QTemporaryDir dir;
     struct Case
