@@ -8,7 +8,10 @@
 #include "Ugy1.h"
 #include "Umain1.h"
 #include "members/Ukh1.h"
+#include "records/Ughs1.h"
 #include "records/Usp1.h"
+#include "records/Uyg1.h"
+#include "records/Uzp1.h"
 #include "reports/Untoc1.h"
 
 namespace {
@@ -39,10 +42,10 @@ std::vector<MenuRow> buildRows()
 
         {"N2", "资料", "", "", none},
         {"N201", "商品", "N2", Records, childWindow<TFsp1>()},
-        {"N202", "厂商", "N2", Records, none},
+        {"N202", "厂商", "N2", Records, childWindow<TFghs1>()},
         {"N203", "会员", "N2", Records, childWindow<TFkh1>()},
-        {"N204", "员工", "N2", Records, none},
-        {"N206", "赠品", "N2", Records, none},
+        {"N204", "员工", "N2", Records, childWindow<TFyg1>()},
+        {"N206", "赠品", "N2", Records, childWindow<TFzp1>()},
 
         {"N3", "业务", "", "", none},
         {"N301", "采购商品", "N3", Purchase, none},
