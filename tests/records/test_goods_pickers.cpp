@@ -27,10 +27,10 @@ namespace {
 const QByteArray OnePixelGif = QByteArray::fromHex(
     "47494638396101000100800000ff000000000021f90400000000002c00000000010001000002024401003b");
 
-class PickerTest : public GoodsTest
+class GoodsPickerTest : public GoodsTest
 {
 protected:
-    PickerTest() { fillShop(); }
+    GoodsPickerTest() { fillShop(); }
     Dataset &q() { return DM1->AQsp1; }
     QStringList listed()
     {
@@ -59,7 +59,7 @@ struct Opener : QDialog
 };
 
 // Each opener's mark decides the columns shown and what the choice writes.
-TEST_F(PickerTest, GoodsPickerWritesWhatItsMarkNames)
+TEST_F(GoodsPickerTest, GoodsPickerWritesWhatItsMarkNames)
 {
     struct Case
     {
@@ -113,7 +113,7 @@ TEST_F(PickerTest, GoodsPickerWritesWhatItsMarkNames)
 
 // Both pickers search at every keystroke, "%" and "_" taken literally; a tree
 // click empties the search fields and lists one category.
-TEST_F(PickerTest, SearchAndTree)
+TEST_F(GoodsPickerTest, SearchAndTree)
 {
     addItem({QStringLiteral("美发"), QStringLiteral("7_1"), QStringLiteral("5%啫喱"), QStringLiteral("支"), "9", "1"});
     addItem({QStringLiteral("美发"), QStringLiteral("701"), QStringLiteral("50啫喱"), QStringLiteral("支"), "9", "1"});
@@ -143,7 +143,7 @@ TEST_F(PickerTest, SearchAndTree)
 
 // The picker beside the bill: each choice goes to the bill window and the
 // picker stays open; its "新增" adds goods under its own caption.
-TEST_F(PickerTest, BillPickerHandsEveryChoiceOnAndStaysOpen)
+TEST_F(GoodsPickerTest, BillPickerHandsEveryChoiceOnAndStaysOpen)
 {
     QMdiArea area;
     area.show();
@@ -175,7 +175,7 @@ TEST_F(PickerTest, BillPickerHandsEveryChoiceOnAndStaysOpen)
 
 // Paging through the listed goods: the buttons at either end are disabled
 // once the list reports it, and the list keeps the row the window ends on.
-TEST_F(PickerTest, PictureWindowPagesThroughTheList)
+TEST_F(GoodsPickerTest, PictureWindowPagesThroughTheList)
 {
     TFsp1 list;
     ASSERT_TRUE(q().locate(QStringLiteral("ppgg"), QStringLiteral("护发素")));
@@ -214,7 +214,7 @@ TEST_F(PickerTest, PictureWindowPagesThroughTheList)
 // Pictures named in `bz`: JPEG and GIF files show, a missing or broken file
 // leaves the box empty without a message; the goods dialog shows the picture
 // chosen with its file dialog.
-TEST_F(PickerTest, PicturesShowGifAndJpegAndNothingElse)
+TEST_F(GoodsPickerTest, PicturesShowGifAndJpegAndNothingElse)
 {
     QTemporaryDir dir;
     const QString gif = dir.filePath(QStringLiteral("一.gif"));
