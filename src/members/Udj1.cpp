@@ -7,6 +7,7 @@
 #include "widgets/msg.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 
@@ -14,9 +15,12 @@ TFdj1::TFdj1(QWidget *parent) : Picker(&DM1->AQdj1, QStringLiteral("等级"), pa
 {
     setObjectName(QStringLiteral("TFdj1"));
     setWindowTitle(QStringLiteral("会员等级设置"));
-    resize(420, 360);
+    resize(400, 360);
 
-    grid()->setColumns({{QStringLiteral("dj"), QStringLiteral("等级")}, {QStringLiteral("zk"), QStringLiteral("折扣")}});
+    GridColumn level{QStringLiteral("dj"), QStringLiteral("等级")};
+    level.width = 180;
+    grid()->setColumns({level, {QStringLiteral("zk"), QStringLiteral("折扣")}});
+    grid()->horizontalHeader()->setStretchLastSection(true);
     addChooseButton();
     connect(addButton(QStringLiteral("xin"), QStringLiteral("新增")), &QPushButton::clicked, this, &TFdj1::addLevel);
     connect(addButton(QStringLiteral("chu"), QStringLiteral("删除")), &QPushButton::clicked, this,

@@ -38,7 +38,7 @@ TFkh1::TFkh1(QWidget *parent) : ListWindow(&DM1->AQkh1, parent)
 {
     setObjectName(QStringLiteral("TFkh1"));
     setWindowTitle(QStringLiteral("会员资料"));
-    resize(980, 520);
+    resize(sizeHint());
 
     struct Button
     {

@@ -16,6 +16,9 @@ public:
     explicit TFkh1(QWidget *parent = nullptr);
     ~TFkh1() override;
 
+    // The size the list opens with inside the main window.
+    QSize sizeHint() const override { return {1000, 540}; }
+
     // The fourteen columns of the member grids (list and picker) and their
     // colours: the balance on light cyan, blocked members in red.
     static QList<GridColumn> columns();

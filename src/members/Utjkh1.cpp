@@ -127,6 +127,9 @@ TFtjkh1::TFtjkh1(QWidget *parent) : EditDialog(parent)
     keepOnAdd(zk);
     for (QLineEdit *e : {bm, mc, lxdh, lxdz, bz})
         e->setMinimumWidth(260);
+    // Short values get short fields.
+    for (QWidget *w : std::initializer_list<QWidget *>{xb, ye, csrq, zjf, zxf})
+        w->setMaximumWidth(150);
 }
 
 void TFtjkh1::prepareAdd(bool withLevel)
