@@ -83,3 +83,9 @@ void TFghs2::addSupplier()
 {
     TFtjghs1::runAdd(this);
 }
+
+void TFghs2::showEvent(QShowEvent *event)
+{
+    Picker::showEvent(event);
+    grid()->fitColumns();
+}

@@ -28,4 +28,7 @@ public:
 
     void runSearch();   // cha
     void addSupplier(); // xin
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

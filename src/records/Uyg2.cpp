@@ -85,3 +85,9 @@ void TFyg2::addEmployee()
 {
     TFtjyg1::runAdd(this);
 }
+
+void TFyg2::showEvent(QShowEvent *event)
+{
+    Picker::showEvent(event);
+    grid()->fitColumns();
+}

@@ -28,4 +28,7 @@ public:
 
     void runSearch(); // cha
     void addEmployee(); // xin
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

@@ -81,3 +81,9 @@ void TFzp2::done(int result)
     if (mark() == QLatin1String("tjdui"))
         writeToOpener(parentWidget(), QStringLiteral("SAO"), QStringLiteral("sao"));
 }
+
+void TFzp2::showEvent(QShowEvent *event)
+{
+    Picker::showEvent(event);
+    grid()->fitColumns();
+}

@@ -30,4 +30,7 @@ public:
     void addGift();   // xin
 
     void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
