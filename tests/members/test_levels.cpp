@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -160,7 +161,7 @@ TEST_F(LevelTest, AMemberKeepsTheDiscountItWasGivenUntilTheLevelIsChosenAgain)
         TFtjkh1 f(&w);
         f.prepareAdd();
         f.bm->setText(QStringLiteral("1001"));
-        f.chooseLevel();
+        f.SpeedButton1->click();
         f.saveButton()->click();
     }
     ASSERT_TRUE(db.connection().exec(QStringLiteral("update dj set zk = :zk where dj = '金卡'"),
@@ -182,7 +183,7 @@ TEST_F(LevelTest, AMemberKeepsTheDiscountItWasGivenUntilTheLevelIsChosenAgain)
     {
         TFtjkh1 f(&w);
         f.prepareEdit();
-        f.chooseLevel();
+        QTest::mouseDClick(f.dj, Qt::LeftButton);
         EXPECT_EQ(s(f.zk->text()), "0.8");
         f.saveButton()->click();
     }

@@ -13,7 +13,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -355,6 +357,38 @@ TEST_F(MemberListTest, PrintImportAndExportGoThroughTheReportServices)
         w.button(QString::fromLatin1(b))->click();
         EXPECT_EQ(s(msgs.lastText()), "数据表未打开，请先查询！") << b;
     }
+}
+
+TEST_F(MemberListTest, AnImportRefreshesTheCountAndTheBalance)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("会员.xlsx"));
+    lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Sheet1");
+    const char *header[] = {"会员卡号", "会员姓名", "性别", "会员等级", "会员折扣", "卡内余额", "总消费",
+                            "总积分", "出生日期", "联系方式", "联系地址", "备注", "开卡日期", "可用标记"};
+    for (int c = 0; c < 14; ++c)
+        worksheet_write_string(sheet, 0, c, header[c], nullptr);
+    worksheet_write_string(sheet, 1, 0, "7001", nullptr);
+    worksheet_write_string(sheet, 1, 1, "导入甲", nullptr);
+    worksheet_write_number(sheet, 1, 5, 50.5, nullptr);
+    worksheet_write_string(sheet, 2, 0, "7002", nullptr);
+    worksheet_write_string(sheet, 2, 1, "导入乙", nullptr);
+    worksheet_write_number(sheet, 2, 5, 10, nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    TFkh1 w;
+    TFkh1::query({QStringLiteral("where bm = 'none'")});
+    dialogs.on("TFdr1", [&](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(file);
+        d.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        return int(QDialog::Accepted);
+    });
+    w.button(QStringLiteral("SB33"))->click();
+    EXPECT_EQ(s(msgs.lastText()), "批量导入成功!");
+    EXPECT_EQ(shownCards(), (QStringList{"0", "7001", "7002"}));
+    EXPECT_EQ(s(w.panelText(1)), "3");
+    EXPECT_EQ(s(w.panelText(3)), "60.5");
 }
 
 TEST_F(MemberListTest, TheMenuOpensOneMemberList)

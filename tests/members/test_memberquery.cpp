@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -171,9 +172,13 @@ TEST_F(MemberQueryTest, AMemberAddedFromThePickerNeedsALevelPickedFirst)
         f.saveButton()->click();
         EXPECT_EQ(s(msgs.lastText()), "会员等级不可为空！");
         EXPECT_EQ(count("kh"), 5);
-        f.SpeedButton1->click();
+        // Enter on the empty level opens the level window; on a chosen one
+        // it moves on to the phone.
+        QTest::keyClick(f.dj, Qt::Key_Return);
         EXPECT_EQ(s(f.dj->text()), "金卡");
         EXPECT_EQ(s(f.zk->text()), "0.85");
+        QTest::keyClick(f.dj, Qt::Key_Return);
+        EXPECT_EQ(f.focusWidget(), f.lxdh);
         f.saveButton()->click();
         return int(QDialog::Rejected);
     });
