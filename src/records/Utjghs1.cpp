@@ -63,16 +63,10 @@ void TFtjghs1::prepareEdit()
     setWindowTitle(QStringLiteral("修改厂商资料"));
     setMode(Mode::Edit);
     const Dataset &q = DM1->AQghs1;
-    for (int i = 0; i < m_edits.size(); ++i) {
-        // As the row holds it, whatever an import put there.
-        const QValidator *v = m_edits[i]->validator();
-        const int max = m_edits[i]->maxLength();
-        m_edits[i]->setValidator(nullptr);
-        m_edits[i]->setMaxLength(32767);
+    // A longer postal code from an import is shown whole, not cut to six.
+    m_edits[5]->setMaxLength(std::max(6, int(q.text(QStringLiteral("yb")).size())));
+    for (int i = 0; i < m_edits.size(); ++i)
         m_edits[i]->setText(q.text(fields()[i]));
-        m_edits[i]->setMaxLength(max);
-        m_edits[i]->setValidator(v);
-    }
 }
 
 void TFtjghs1::runAdd(QWidget *parent)

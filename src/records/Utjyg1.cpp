@@ -50,10 +50,7 @@ void TFtjyg1::prepareEdit()
     Edit4->setText(q.text(QStringLiteral("dh")));
     Edit5->setText(q.text(QStringLiteral("dz")));
     Edit6->setText(q.text(QStringLiteral("jbgz")));
-    // As text, whatever an import put there.
-    Edit7->setValidator(nullptr);
     Edit7->setText(q.text(QStringLiteral("sfz")));
-    Edit7->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit7));
     Edit8->setText(q.text(QStringLiteral("bz")));
 }
 

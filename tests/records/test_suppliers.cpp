@@ -76,6 +76,17 @@ TEST_F(SuppliersTest, PostalCodeTakesAtMostSixDigitsAndAnEmptyNameIsRefused)
     d.saveButton()->click();
     EXPECT_EQ(msgs.texts(), QStringList{"名称不可为空！"});
     EXPECT_EQ(count("select count(*) from ghs"), 0);
+
+    // A longer code an import brought in survives an edit of the supplier.
+    sql("insert into ghs (mc, yb) values ('外贸行', '310000-1234')");
+    TFghs1::openAll();
+    TFtjghs1 e;
+    e.prepareEdit();
+    e.show();
+    EXPECT_EQ(s(e.edit(5)->text()), "310000-1234");
+    e.edit(1)->setText(QStringLiteral("新联系人"));
+    e.saveButton()->click();
+    EXPECT_EQ(s(text("select yb from ghs where mc = '外贸行'")), "310000-1234");
 }
 
 } // namespace
