@@ -5,12 +5,15 @@
 
 #include "partnersfixture.h"
 
+#include "app/Umain1.h"
 #include "records/Ughs1.h"
 #include "records/Uyg1.h"
 #include "records/Uzp1.h"
 #include "widgets/moneyedit.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
 #include <QLabel>
 
 namespace partners {
@@ -171,6 +174,35 @@ TEST_F(RecordFamiliesTest, EditAndDeleteOnAnEmptyListWarn)
         EXPECT_EQ(msgs.texts(), (QStringList{"没有数据可修改，请先查询！", "没有数据可删除，请先查询！"}));
         EXPECT_TRUE(shown.isEmpty());
     }
+}
+
+TEST_F(RecordFamiliesTest, TheMenuOpensEachListOnce)
+{
+    TFmain1 main;
+    const auto open = [&](const char *item) {
+        QAction *a = main.action(QString::fromLatin1(item));
+        EXPECT_NE(a, nullptr) << item;
+        if (!a)
+            return;
+        a->setEnabled(true); // as for an operator with the permission
+        a->trigger();
+    };
+    for (int round = 0; round < 2; ++round) {
+        open("N202");
+        open("N204");
+        open("N206");
+    }
+    const auto *suppliers = MdiChildren::find<TFghs1>(main.mdiArea());
+    const auto *employees = MdiChildren::find<TFyg1>(main.mdiArea());
+    const auto *gifts = MdiChildren::find<TFzp1>(main.mdiArea());
+    ASSERT_TRUE(suppliers && employees && gifts);
+    EXPECT_EQ(s(suppliers->windowTitle()), "厂商资料");
+    EXPECT_EQ(s(employees->windowTitle()), "员工资料");
+    EXPECT_EQ(s(gifts->windowTitle()), "赠品资料");
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 3);
+    // Closing a list closes its query.
+    main.mdiArea()->closeAllSubWindows();
+    EXPECT_FALSE(DM1->AQghs1.isOpen() || DM1->AQyg1.isOpen() || DM1->AQzp1.isOpen());
 }
 
 } // namespace
