@@ -103,6 +103,13 @@ void TFkh2::runSearch()
     q.thaw();
 }
 
+void TFkh2::showEvent(QShowEvent *event)
+{
+    Picker::showEvent(event);
+    // The columns fit the members first shown.
+    grid()->fitColumns();
+}
+
 void TFkh2::addMember()
 {
     TFtjkh1::runAdd(this, false);

@@ -31,4 +31,7 @@ public:
 
     void runSearch();  // cha
     void addMember();  // xin: the member dialog without a starting level
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
