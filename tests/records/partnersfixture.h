@@ -8,6 +8,8 @@
 #include "support/tempdb.h"
 
 #include "db/datamodule.h"
+#include "reports/Udr1.h"
+#include "reports/export.h"
 #include "widgets/modal.h"
 
 #include <QApplication>
@@ -87,6 +89,10 @@ public:
     }
     ~PartnersTest() override
     {
+        // The seams a test may have set, even when it stopped half-way.
+        GridExport::setFolder({});
+        GridExport::setOpener({});
+        TFdr1::setFileChooser({});
         Modal::setHandler({});
         DM1 = nullptr;
     }

@@ -97,8 +97,6 @@ TEST_F(PartnerExchangeTest, ExportWritesTheGridAsShown)
         EXPECT_EQ(s(msgs.lastText()), "数据表未打开，请先查询！");
         EXPECT_EQ(opened.size(), i + 1);
     }
-    GridExport::setFolder({});
-    GridExport::setOpener({});
 }
 
 TEST_F(PartnerExchangeTest, ImportAddsTheFileAndRefreshesTheList)
@@ -153,7 +151,6 @@ TEST_F(PartnerExchangeTest, ImportAddsTheFileAndRefreshesTheList)
         // The list shows the rows in id order again.
         EXPECT_EQ(list->dataset()->sql().simplified().endsWith(QStringLiteral("order by id")), true);
     }
-    TFdr1::setFileChooser({});
 }
 
 } // namespace
