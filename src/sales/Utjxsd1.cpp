@@ -3,6 +3,7 @@
 #include "Uxgxsmx1.h"
 #include "Uxzxs1.h"
 #include "Uzhaoling1.h"
+#include "lookup.h"
 
 #include "app/Umain1.h"
 #include "core/clock.h"
@@ -452,11 +453,7 @@ void TFtjxsd1::loadMember()
     if (!DM1)
         return;
     Dataset &q = DM1->AQkh1;
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM kh"));
-    q.addSql(QStringLiteral("where bm=:bm"));
-    q.bind(QStringLiteral(":bm"), hybm->text());
-    const bool found = q.open() && q.recordCount() == 1;
+    const bool found = Lookup::member(q, hybm->text());
     m_memberFound = found;
     if (found) {
         hymc->setText(q.text(QStringLiteral("mc")));
@@ -526,11 +523,7 @@ void TFtjxsd1::findGoods()
     if (!DM1)
         return;
     Dataset &q = DM1->AQsp1;
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM sp"));
-    q.addSql(QStringLiteral("where txm=:txm"));
-    q.bind(QStringLiteral(":txm"), txm->text());
-    if (q.open() && q.recordCount() == 1) {
+    if (Lookup::goods(q, txm->text())) {
         lb->setText(q.text(QStringLiteral("lb")));
         ppgg->setText(q.text(QStringLiteral("ppgg")));
         dw->setText(q.text(QStringLiteral("dw")));
