@@ -15,7 +15,7 @@ TFcxzp1::TFcxzp1(QWidget *parent) : QueryDialog(parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("全部"), QStringLiteral("库存＞0"), QStringLiteral("库存＝0"),
                          QStringLiteral("库存＜0")});
-    for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2), static_cast<QWidget *>(ComboBox1)})
+    for (QWidget *w : std::initializer_list<QWidget *>{Edit1, Edit2, ComboBox1})
         w->setMinimumWidth(200);
 }
 

@@ -27,7 +27,7 @@ TFtjyg1::TFtjyg1(QWidget *parent) : EditDialog(parent)
     Edit7->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit7));
     Edit8 = addLineEdit(QStringLiteral("Edit8"), QStringLiteral("备注说明"));
     keepOnAdd(ComboBox1);
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, static_cast<QLineEdit *>(Edit6), Edit7, Edit8})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
         e->setMinimumWidth(220);
 }
 

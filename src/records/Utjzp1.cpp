@@ -49,12 +49,10 @@ TFtjzp1::TFtjzp1(QWidget *parent) : EditDialog(parent)
     Edit4 = addMoneyEdit(QStringLiteral("Edit4"), QStringLiteral("库存数量"));
     Edit5 = addMoneyEdit(QStringLiteral("Edit5"), QStringLiteral("库存单价"));
     Edit6 = addMoneyEdit(QStringLiteral("Edit6"), QStringLiteral("所需积分"));
-    for (QLineEdit *e : {Edit1, Edit2, static_cast<QLineEdit *>(Edit4), static_cast<QLineEdit *>(Edit5),
-                         static_cast<QLineEdit *>(Edit6)})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit4, Edit5, Edit6})
         e->setMinimumWidth(220);
     // A new gift keeps everything but its code.
-    for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit3), static_cast<QWidget *>(Edit4),
-                       static_cast<QWidget *>(Edit5), static_cast<QWidget *>(Edit6)})
+    for (QWidget *w : std::initializer_list<QWidget *>{Edit1, Edit3, Edit4, Edit5, Edit6})
         keepOnAdd(w);
 }
 
