@@ -6,6 +6,9 @@
 #include "lookup.h"
 
 #include "app/Umain1.h"
+#include "members/Ukh2.h"
+#include "records/Usp3.h"
+#include "records/Uyg2.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
 #include "db/docnumbers.h"
@@ -80,8 +83,8 @@ TFtjxsd1::TFtjxsd1(QWidget *parent) : QWidget(parent)
 
 TFtjxsd1::~TFtjxsd1()
 {
-    if (m_goodsPicker)
-        m_goodsPicker->close();
+    if (auto *picker = qobject_cast<TFsp3 *>(m_goodsPicker.data()))
+        picker->closePicker();
 }
 
 void TFtjxsd1::buildUi()
@@ -987,16 +990,44 @@ void TFtjxsd1::openHeldBills()
 
 void TFtjxsd1::pickEmployee()
 {
+    if (TFyg2::pick(this, QStringLiteral("tjxs")))
+        hybm->setFocus();
 }
 
 void TFtjxsd1::pickMember()
 {
+    if (TFkh2::pick(this, QStringLiteral("tjxs")))
+        mm->setFocus();
 }
+
+namespace {
+BillLines::Goods goodsOf(const Dataset &sp)
+{
+    return {sp.text(QStringLiteral("lb")),   sp.text(QStringLiteral("txm")),  sp.text(QStringLiteral("ppgg")),
+            sp.text(QStringLiteral("dw")),   sp.text(QStringLiteral("ztbj")), sp.money(QStringLiteral("xj")),
+            sp.money(QStringLiteral("kcjg")), sp.money(QStringLiteral("jfjs"))};
+}
+} // namespace
 
 void TFtjxsd1::pickGoods()
 {
     if (!memberReady())
         return;
+    TFsp3 *picker = nullptr;
+    if (Fmain1) {
+        // Beside the bill inside the main window; brought forward when open.
+        picker = Fmain1->openChild<TFsp3>();
+    } else if (m_goodsPicker) {
+        picker = qobject_cast<TFsp3 *>(m_goodsPicker.data());
+        picker->raise();
+    } else {
+        picker = new TFsp3;
+        picker->setAttribute(Qt::WA_DeleteOnClose);
+        picker->show();
+    }
+    picker->setMark(QStringLiteral("tjxs"));
+    picker->setOnChosen([this](Dataset &sp) { addGoodsLine(goodsOf(sp)); });
+    m_goodsPicker = picker;
 }
 
 // ---------------------------------------------------------------- closing
@@ -1017,7 +1048,7 @@ void TFtjxsd1::closeEvent(QCloseEvent *event)
         numbers << dh->text();
     settlePending(numbers);
     m_pending.clear();
-    if (m_goodsPicker)
-        m_goodsPicker->close();
+    if (auto *picker = qobject_cast<TFsp3 *>(m_goodsPicker.data()))
+        picker->closePicker();
     QWidget::closeEvent(event);
 }

@@ -92,6 +92,9 @@ public:
     // was reached (the window then closes).
     bool afterCheckout();
 
+    // The goods picker opened by this window, while it is open.
+    QWidget *goodsPicker() const { return m_goodsPicker; }
+
     // The found member's level (for points and the receipt).
     QString memberLevel() const;
 

@@ -7,6 +7,7 @@
 #include "sales/Uxzxs1.h"
 #include "widgets/datagrid.h"
 #include "widgets/moneyedit.h"
+#include "widgets/picker.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -382,6 +383,67 @@ TEST_F(TillTest, LineButtonsWithoutLinesWarn)
     EXPECT_EQ(s(msgs.lastText()), "没有明细可修改！");
     QTest::keyClick(till->txm, Qt::Key_F12);
     EXPECT_EQ(s(msgs.lastText()), "没有明细可修改！");
+}
+
+} // namespace
+
+namespace {
+
+class PickerTest : public TillTest
+{
+};
+
+TEST_F(PickerTest, SalespersonAndMemberComeFromTheirPickers)
+{
+    openTill();
+    Modal::setHandler([](QDialog &d) {
+        auto &p = dynamic_cast<Picker &>(d);
+        if (d.objectName() == QStringLiteral("TFyg2"))
+            EXPECT_TRUE(p.dataset()->locate(QStringLiteral("xm"), QStringLiteral("张师傅")));
+        else
+            EXPECT_TRUE(p.dataset()->locate(QStringLiteral("bm"), QStringLiteral("1001")));
+        EXPECT_EQ(s(p.mark()), "tjxs");
+        p.choose();
+        return int(QDialog::Accepted);
+    });
+    QTest::keyClick(till->jsr, Qt::Key_Return); // empty: the employee picker
+    QTest::keyClick(till->hybm, Qt::Key_Backspace);
+    QTest::keyClick(till->hybm, Qt::Key_Return); // empty: the member picker
+    Modal::setHandler({});
+    EXPECT_EQ(s(till->jsr->text()), "张师傅");
+    EXPECT_EQ(s(till->hybm->text()), "1001");
+    EXPECT_EQ(s(till->hymc->text()), "王五");
+}
+
+TEST_F(PickerTest, EveryChoiceInTheGoodsPickerAddsALine)
+{
+    openTill();
+    till->SpeedButton3->click();
+    auto *picker = qobject_cast<Picker *>(till->goodsPicker());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(s(picker->mark()), "tjxs");
+    ASSERT_TRUE(picker->dataset()->locate(QStringLiteral("txm"), QStringLiteral("A001")));
+    for (int i = 0; i < 3; ++i)
+        picker->choose();
+    ASSERT_TRUE(picker->dataset()->locate(QStringLiteral("txm"), QStringLiteral("B002")));
+    picker->choose();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|100", "A001|1|100", "A001|1|100", "B002|1|30"}));
+    EXPECT_EQ(s(till->E1->text()), "4");
+    EXPECT_EQ(s(till->bcjf->text()), "0"); // the default customer earns no points
+
+    member(QStringLiteral("1001"), QStringLiteral("123"));
+    ASSERT_TRUE(picker->dataset()->locate(QStringLiteral("txm"), QStringLiteral("B002")));
+    picker->choose(); // not discountable: full price
+    EXPECT_EQ(shownLines().last(), "B002|1|30");
+    EXPECT_EQ(s(till->bcjf->text()), "31.5"); // re-priced for the member: 3 x 8.5 + 3 + 3
+    // Opening it again brings the same picker forward; closing the till closes it.
+    till->SpeedButton3->click();
+    EXPECT_EQ(till->goodsPicker(), picker);
+    QPointer<QWidget> guard(picker);
+    till->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
 }
 
 } // namespace
