@@ -13,6 +13,7 @@
 #include "records/Uyg1.h"
 #include "records/Uzp1.h"
 #include "reports/Untoc1.h"
+#include "sales/Utjxsd1.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::vector<MenuRow> buildRows()
 
         {"N3", "业务", "", "", none},
         {"N301", "采购商品", "N3", Purchase, none},
-        {"N302", "会员消费", "N3", Sales, none},
+        {"N302", "会员消费", "N3", Sales, childWindow<TFtjxsd1>()},
         {"N303", "库存异动", "N3", Purchase, none},
         {"N306", "积分兑换赠品", "N3", Sales, none},
 
