@@ -22,7 +22,6 @@ TFghs1::TFghs1(QWidget *parent) : ListWindow(&DM1->AQghs1, parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
     setPalette(p);
-    resize(900, 480);
 
     struct Button
     {

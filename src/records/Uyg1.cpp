@@ -18,7 +18,6 @@ TFyg1::TFyg1(QWidget *parent) : ListWindow(&DM1->AQyg1, parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
     setPalette(p);
-    resize(860, 480);
 
     connect(addButton(QStringLiteral("SB66"), QStringLiteral("新增")), &QToolButton::clicked, this,
             &TFyg1::addEmployee);

@@ -28,7 +28,6 @@ TFzp1::TFzp1(QWidget *parent) : ListWindow(&DM1->AQzp1, parent)
     openList = this;
     setObjectName(QStringLiteral("TFzp1"));
     setWindowTitle(QStringLiteral("赠品资料"));
-    resize(860, 480);
 
     struct Button
     {
