@@ -128,6 +128,7 @@ void TFtjxsd1::buildUi()
     SpeedButton2 = makeTool(this, "SpeedButton2", QStringLiteral("…"), QStringLiteral("选择会员"));
     mm = makeEdit(this, "mm", QStringLiteral("录入卡密码"));
     mm->setEchoMode(QLineEdit::Password);
+    mm->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     hymc = makeEdit(this, "hymc", QStringLiteral("会员姓名"), true);
     ye = makeEdit(this, "ye", QStringLiteral("卡内余额"), true);
     dj = makeEdit(this, "dj", QStringLiteral("会员等级"), true);
