@@ -447,3 +447,68 @@ TEST_F(PickerTest, EveryChoiceInTheGoodsPickerAddsALine)
 }
 
 } // namespace
+
+namespace {
+
+class HeldPickerTest : public TillTest
+{
+};
+
+TEST_F(HeldPickerTest, FiltersByCardNameAndDateAndListsOnlyHeldBills)
+{
+    exec("insert into xsglz (dh, kdrq, rq, hybm, hymc, shbj) values "
+         "('XS202401010001', '2024-01-01', '2024-01-01', '1120', '张三', '未审核'),"
+         "('XS202403010001', '2024-03-01', '2024-03-01', '5125', '王五', '未审核'),"
+         "('XS202403050001', '2024-03-05', '2024-03-05', '3300', '李%四', '未审核'),"
+         "('XS202403060001', '2024-03-06', '2024-03-06', '1212', '赵六', '已审核')");
+    openTill();
+    QStringList listed;
+    auto listedBills = [] {
+        QStringList out;
+        for (int r = 0; r < DM1->AQxsz1.recordCount(); ++r)
+            out << DM1->AQxsz1.valueAt(r, DM1->AQxsz1.columnIndex("dh")).toText();
+        return out;
+    };
+    Modal::setHandler([&](QDialog &d) {
+        auto &p = dynamic_cast<TFxzxs1 &>(d);
+        EXPECT_FALSE(p.CheckBox1->isChecked());
+        EXPECT_EQ(p.DateTimePicker1->date(), QDate(2024, 2, 8));
+        EXPECT_EQ(p.DateTimePicker2->date(), QDate(2024, 3, 8));
+        EXPECT_EQ(listedBills(), (QStringList{"XS202401010001", "XS202403010001", "XS202403050001"}));
+        p.Edit1->setText(QStringLiteral("12"));
+        p.runQuery();
+        EXPECT_EQ(listedBills(), (QStringList{"XS202401010001", "XS202403010001"}));
+        p.Edit1->clear();
+        p.Edit2->setText(QStringLiteral("%"));
+        p.runQuery();
+        EXPECT_EQ(listedBills(), QStringList{"XS202403050001"});
+        p.Edit2->clear();
+        p.CheckBox1->setChecked(true);
+        p.runQuery();
+        EXPECT_EQ(listedBills(), (QStringList{"XS202403010001", "XS202403050001"}));
+        // A "from" later than "to" moves "to" along.
+        p.DateTimePicker1->setDate(QDate(2024, 4, 1));
+        EXPECT_EQ(p.DateTimePicker2->date(), QDate(2024, 4, 1));
+        p.runQuery();
+        msgs.clear();
+        EXPECT_FALSE(p.choose());
+        EXPECT_EQ(s(msgs.lastText()), "没有单据可选择！");
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(till->txm, Qt::Key_F5);
+    Modal::setHandler({});
+    EXPECT_EQ(s(till->ST1->text()), "新增");
+}
+
+TEST_F(HeldPickerTest, NewBillShowsTheUnsavedLinesOfItsNumberAgain)
+{
+    sellA001To1001();
+    scan("B002");
+    till->newButton->click();
+    EXPECT_EQ(s(till->dh->text()), "XS202403080001");
+    EXPECT_EQ(shownLines(), (QStringList{"A001|1|100", "B002|1|30"})); // priced again for the default customer
+    EXPECT_EQ(s(till->E2->text()), "130");
+    EXPECT_TRUE(till->jsr->text().isEmpty());
+}
+
+} // namespace
