@@ -51,7 +51,6 @@ void Dataset::clearSql()
 {
     m_lines.clear();
     m_sql.clear();
-    m_bindings.clear();
 }
 
 void Dataset::addSql(const QString &line)
@@ -64,7 +63,6 @@ void Dataset::setSql(const QString &sql)
 {
     m_lines = QStringList{sql};
     m_sql = sql;
-    m_bindings.clear();
 }
 
 void Dataset::bind(const QString &name, const SqlValue &value)

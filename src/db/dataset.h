@@ -25,7 +25,8 @@ public:
     Connection &connection() const { return m_c; }
     QString table() const { return m_table; }
 
-    // The statement.
+    // The statement. Changing it keeps the bound parameters, so they may be
+    // bound before or after; clearBindings() drops them.
     void clearSql();
     void addSql(const QString &line);
     void setSql(const QString &sql);

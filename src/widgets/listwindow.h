@@ -22,6 +22,8 @@ class ListWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // A list opens at a working size inside the main window.
+    QSize sizeHint() const override { return {960, 540}; }
     explicit ListWindow(Dataset *dataset, QWidget *parent = nullptr);
     ~ListWindow() override;
 

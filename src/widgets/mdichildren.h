@@ -37,6 +37,12 @@ T *activateOrCreate(QMdiArea *area, const std::function<T *()> &create)
     w->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame takes the window's own preferred size, within the area.
+    QSize size = sub->sizeHint();
+    const QSize room = area->viewport()->size();
+    if (room.width() > 100 && room.height() > 100)
+        size = size.boundedTo(room);
+    sub->resize(size);
     w->show();
     area->setActiveSubWindow(sub);
     return w;
