@@ -249,3 +249,20 @@ TEST_F(Members, StatementErrorsAreReported)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Members, ParametersBoundBeforeTheStatementIsSetAreKept)
+{
+    add(QStringLiteral("1"), QStringLiteral("a"), "1");
+    q.bind(QStringLiteral(":bm"), QStringLiteral("1"));
+    q.clearSql();
+    q.addSql(QStringLiteral("select * from kh where bm = :bm"));
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.recordCount(), 1);
+    q.clearBindings();
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(q.recordCount(), 0); // an unbound parameter is null
+}
+
+} // namespace
