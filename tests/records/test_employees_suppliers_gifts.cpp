@@ -99,6 +99,11 @@ TEST_F(RecordFamiliesTest, AddEditDeleteOnTheMainPaths)
         Dataset &q = *list->dataset();
         ASSERT_TRUE(q.isOpen());
         EXPECT_EQ(q.recordCount(), 2);
+        // Employees and suppliers count their rows in panel 1 (the gift
+        // list's totals have tests of their own).
+        const bool counts = f.table != QLatin1String("zp");
+        if (counts)
+            EXPECT_EQ(s(list->panelText(1)), "2");
 
         // Add: stays open with emptied fields but the kept ones; the same
         // record again is a duplicate.
@@ -155,6 +160,10 @@ TEST_F(RecordFamiliesTest, AddEditDeleteOnTheMainPaths)
         click(list.get(), f.del);
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(f.table)), 2);
         EXPECT_EQ(q.recordCount(), 2);
+        click(list.get(), f.del);
+        EXPECT_EQ(q.recordCount(), 1);
+        if (counts)
+            EXPECT_EQ(s(list->panelText(1)), "1"); // counted again after a delete
         msgs.clear();
 
         // Closing the list closes its query.
