@@ -30,6 +30,7 @@ void TFcxghs1::runQuery()
     Dataset &q = DM1->AQghs1;
     q.freeze();
     q.close();
+    q.clearBindings();
     q.clearSql();
     q.addSql(QStringLiteral("SELECT * FROM ghs"));
     // The name always: an empty one matches every supplier.

@@ -73,6 +73,7 @@ bool TFghs1::openAll()
     Dataset &q = DM1->AQghs1;
     q.freeze();
     q.close();
+    q.clearBindings();
     q.clearSql();
     q.addSql(QStringLiteral("SELECT * FROM ghs"));
     q.addSql(QStringLiteral("order by id"));

@@ -66,6 +66,7 @@ void TFghs2::runSearch()
     Dataset &q = DM1->AQghs1;
     q.freeze();
     q.close();
+    q.clearBindings();
     q.clearSql();
     q.addSql(QStringLiteral("SELECT * FROM ghs"));
     q.addSql(QStringLiteral("where mc like :mc escape '\\'"));

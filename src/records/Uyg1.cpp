@@ -63,6 +63,7 @@ bool TFyg1::openAll()
     Dataset &q = DM1->AQyg1;
     q.freeze();
     q.close();
+    q.clearBindings();
     q.clearSql();
     q.addSql(QStringLiteral("SELECT * FROM yg"));
     q.addSql(QStringLiteral("order by id"));

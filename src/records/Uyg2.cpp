@@ -68,6 +68,7 @@ void TFyg2::runSearch()
     Dataset &q = DM1->AQyg1;
     q.freeze();
     q.close();
+    q.clearBindings();
     q.clearSql();
     q.addSql(QStringLiteral("SELECT * FROM yg"));
     q.addSql(QStringLiteral("where xm like :xm escape '\\'"));

@@ -99,7 +99,7 @@ bool TFzp1::query(const QStringList &conditions, const Bindings &bindings)
     Dataset &q = DM1->AQzp1;
     q.freeze();
     q.close();
-    // A new statement starts without bound values.
+    q.clearBindings();
     const auto setStatement = [&](const QString &head, const QString &tail) {
         q.clearSql();
         q.addSql(head);

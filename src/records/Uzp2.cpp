@@ -59,6 +59,7 @@ void TFzp2::runSearch()
     Dataset &q = DM1->AQzp1;
     q.freeze();
     q.close();
+    q.clearBindings();
     q.clearSql();
     q.addSql(QStringLiteral("SELECT * FROM zp"));
     q.addSql(QStringLiteral("where txm like :txm escape '\\'"));
