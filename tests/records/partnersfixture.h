@@ -5,6 +5,7 @@
 // dialogs driven by their objectName.
 
 #include "support/msgrecorder.h"
+#include "support/application.h"
 #include "support/tempdb.h"
 
 #include "db/datamodule.h"
@@ -30,26 +31,9 @@ inline std::string s(const QString &q)
     return q.toStdString();
 }
 
-inline void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "records_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+using TestSupport::ensureApplication;
 
-// Types text one character at a time, as the keyboard does (Chinese too).
-inline void type(QWidget *w, const QString &text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-    }
-}
+using TestSupport::type;
 
 inline void click(QWidget *window, const QString &name)
 {

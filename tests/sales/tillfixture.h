@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/msgrecorder.h"
+#include "support/application.h"
 #include "support/tempdb.h"
 
 #include "core/clock.h"
@@ -27,17 +28,7 @@ inline std::string s(const QString &q)
     return q.toStdString();
 }
 
-inline void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sales_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+using TestSupport::ensureApplication;
 
 inline Money m(const char *text)
 {

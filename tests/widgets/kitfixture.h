@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/dataset.h"
+#include "support/application.h"
 #include "support/tempdb.h"
 
 #include <QApplication>
@@ -11,18 +12,7 @@ inline std::string s(const QString &q)
     return q.toStdString();
 }
 
-// The window tests need one application object; it lives for the whole run.
-inline void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "widgets_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+using TestSupport::ensureApplication;
 
 // A fresh database with a few members on the member query, opened as the
 // member list opens it: the default customer "0" and the rows added here.
