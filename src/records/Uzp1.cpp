@@ -45,17 +45,7 @@ TFzp1::TFzp1(QWidget *parent) : ListWindow(&DM1->AQzp1, parent)
         connect(addButton(QString::fromLatin1(b.name), QString::fromUtf8(b.caption)), &QToolButton::clicked, this,
                 b.slot);
     addButton(QStringLiteral("SB100"), QStringLiteral("关闭"));
-    // The legend of the red rows stands left of the buttons.
-    if (auto *bar = qobject_cast<QHBoxLayout *>(findChild<QFrame *>(QStringLiteral("ToolBar1"))->layout())) {
-        auto *square = new QLabel(this);
-        square->setFixedSize(14, 14);
-        square->setStyleSheet(QStringLiteral("background: red; border: 1px solid #800000;"));
-        auto *legend = new QLabel(QStringLiteral("数量＜＝0：不正常库存"), this);
-        legend->setObjectName(QStringLiteral("Label1"));
-        bar->insertWidget(0, square);
-        bar->insertWidget(1, legend);
-        bar->insertSpacing(2, 12);
-    }
+    addRedLegend(QStringLiteral("数量＜＝0：不正常库存"));
     connect(addPopupAction(QStringLiteral("N2"), QStringLiteral("删除")), &QAction::triggered, this,
             &TFzp1::deleteGift);
     connect(grid(), &DataGrid::rowDoubleClicked, this, [this] { button(QStringLiteral("SB55"))->click(); });

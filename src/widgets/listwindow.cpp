@@ -66,8 +66,8 @@ QToolButton *ListWindow::addButton(const QString &name, const QString &caption)
     b->setMinimumWidth(56);
     if (name == QLatin1String("SB100"))
         connect(b, &QToolButton::clicked, this, &ListWindow::closeWindow);
-    // Buttons go before the stretch and the legends after it.
-    m_toolbar->insertWidget(m_toolbarButtons++, b);
+    // Legends first, then the buttons, then the stretch.
+    m_toolbar->insertWidget(m_legendWidgets + m_toolbarButtons++, b);
     return b;
 }
 
@@ -81,14 +81,18 @@ void ListWindow::addToolbarWidget(QWidget *widget)
     m_toolbar->addWidget(widget);
 }
 
-void ListWindow::addRedLegend(const QString &text)
+QLabel *ListWindow::addLegend(const QString &text, const QColor &colour)
 {
     auto *square = new QLabel(this);
     square->setFixedSize(14, 14);
-    square->setStyleSheet(QStringLiteral("background: red; border: 1px solid #800000;"));
+    square->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2;")
+                              .arg(colour.name(), colour.darker(160).name()));
     auto *legend = new QLabel(text, this);
-    addToolbarWidget(square);
-    addToolbarWidget(legend);
+    legend->setObjectName(QStringLiteral("Label1"));
+    m_toolbar->insertWidget(m_legendWidgets++, square);
+    m_toolbar->insertWidget(m_legendWidgets++, legend);
+    m_toolbar->insertSpacing(m_legendWidgets++, 12);
+    return legend;
 }
 
 void ListWindow::setPanels(int count, const QList<int> &widths)

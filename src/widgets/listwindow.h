@@ -2,6 +2,7 @@
 
 #include "datagrid.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,7 +38,10 @@ public:
     // Puts a widget of the window's own on the toolbar (a colour legend).
     void addToolbarWidget(QWidget *widget);
     // A red square with a legend, as the lists show for red rows.
-    void addRedLegend(const QString &text);
+    // A legend at the left of the toolbar: a square of the rows' colour and
+    // its text. Returns the text's label.
+    QLabel *addLegend(const QString &text, const QColor &colour = Qt::red);
+    QLabel *addRedLegend(const QString &text) { return addLegend(text, Qt::red); }
 
     // The status bar: `count` panels with optional fixed widths in pixels.
     void setPanels(int count, const QList<int> &widths = {});
@@ -77,6 +81,7 @@ private:
     QSplitter *m_split;
     QHBoxLayout *m_toolbar;
     int m_toolbarButtons = 0;
+    int m_legendWidgets = 0;
     QStatusBar *m_status;
     QList<QLabel *> m_panels;
     QMenu *m_menu;
