@@ -1,5 +1,7 @@
 #include "Udaohang1.h"
 
+#include "widgets/look.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -68,10 +70,7 @@ TFdaohang1::TFdaohang1(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TFdaohang1"));
     setWindowTitle(QStringLiteral("业务导航图"));
     setFixedSize(710, 468);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
-    setPalette(p);
+    Look::cream(this);
 
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("Image1"));

@@ -1,5 +1,7 @@
 #include "Ugy1.h"
 
+#include "widgets/look.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,10 +13,7 @@ TFgy1::TFgy1(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TFgy1"));
     setWindowTitle(QStringLiteral("关于本软件"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
-    setPalette(p);
+    Look::cream(this);
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));

@@ -2,6 +2,7 @@
 
 #include "core/password.h"
 #include "db/datamodule.h"
+#include "widgets/editdialog.h"
 #include "widgets/msg.h"
 
 #include <QGridLayout>
@@ -127,11 +128,10 @@ void TFtjyh1::saveNew()
         Edit3->setFocus();
         return;
     }
-    // Asked on the connection, so that the operator list keeps its row.
-    const auto found = DM1->ADOC1.scalar(QStringLiteral("select yhmc from yhsz where yhmc=:yhmc"),
-                                         {{QStringLiteral(":yhmc"), name}});
-    if (found && !found->isNull()) {
-        Msg::warn(this, QStringLiteral("用户名称不可重复！"));
+    // Asked on the connection, so that the operator list keeps its row; a
+    // check that cannot run adds nothing.
+    if (!EditDialog::checkUnique(this, DM1->ADOC1, QStringLiteral("yhsz"), {{QStringLiteral("yhmc"), name}},
+                                 QStringLiteral("用户名称不可重复！"))) {
         Edit1->setFocus();
         return;
     }

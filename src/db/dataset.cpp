@@ -127,6 +127,7 @@ bool Dataset::open()
     m_error.clear();
     if (!fetch(m_sql, m_bindings, m_cols, m_store)) {
         m_store.reset(0);
+        emit openFailed(m_error);
         return false;
     }
     m_open = true;

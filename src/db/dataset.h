@@ -102,6 +102,8 @@ signals:
     void currentChanged(int row);
     // After every change of any kind.
     void changed();
+    // open() failed; the grids showing the query report it.
+    void openFailed(const QString &error);
 
 private:
     using Row = std::vector<SqlValue>;

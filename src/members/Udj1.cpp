@@ -3,6 +3,7 @@
 #include "Utjdj1.h"
 #include "db/datamodule.h"
 #include "widgets/datagrid.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -17,9 +18,7 @@ TFdj1::TFdj1(QWidget *parent) : Picker(&DM1->AQdj1, QStringLiteral("等级"), pa
     setWindowTitle(QStringLiteral("会员等级设置"));
     resize(400, 360);
 
-    GridColumn level{QStringLiteral("dj"), QStringLiteral("等级")};
-    level.width = 180;
-    grid()->setColumns({level, {QStringLiteral("zk"), QStringLiteral("折扣")}});
+    grid()->setColumns({{QStringLiteral("dj"), QStringLiteral("等级")}, {QStringLiteral("zk"), QStringLiteral("折扣")}});
     grid()->horizontalHeader()->setStretchLastSection(true);
     addChooseButton();
     connect(addButton(QStringLiteral("xin"), QStringLiteral("新增")), &QPushButton::clicked, this, &TFdj1::addLevel);
@@ -105,9 +104,6 @@ void TFdj1::deleteLevel()
         Msg::warn(this, QStringLiteral("不可删除默认等级！"));
         return;
     }
-    if (!Msg::ask(this, QStringLiteral("确定要删除此等级么？")))
-        return;
     // Members of the level keep its name and discount.
-    if (!q.remove())
-        Msg::warn(this, q.lastError());
+    Look::confirmDelete(this, q, QStringLiteral("确定要删除此等级么？"));
 }

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QPointer>
-#include <QStatusBar>
 #include <QToolButton>
 
 namespace {
@@ -68,13 +67,10 @@ TFkh1::TFkh1(QWidget *parent) : ListWindow(&DM1->AQkh1, parent)
 
     setUpGrid(grid());
     setPanels(5, {80, 80, 80, 120});
-    if (auto *p0 = statusBar()->findChild<QLabel *>(QStringLiteral("Panel0")))
-        p0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setPanelText(0, QStringLiteral("客户数："));
+    setCountPanel(0, QStringLiteral("客户数："));
 
     openList = this;
     query();
-    grid()->fitColumns();
 }
 
 TFkh1::~TFkh1() = default;
@@ -142,16 +138,9 @@ bool TFkh1::query(const QStringList &conditions, const Bindings &bindings)
     ok = q.open() && ok;
     q.thaw();
 
-    if (TFkh1 *list = instance()) {
+    if (TFkh1 *list = instance())
         list->showBalance(total);
-        list->showCount();
-    }
     return ok;
-}
-
-void TFkh1::showCount()
-{
-    setPanelText(1, dataset()->isOpen() ? QString::number(dataset()->recordCount()) : QString());
 }
 
 void TFkh1::showBalance(Money total)
@@ -169,7 +158,6 @@ static void showListedTotals(TFkh1 &list)
         for (int row = 0; row < q->recordCount(); ++row)
             sum += q->valueAt(row, col).toMoney();
     }
-    list.showCount();
     list.showBalance(q && q->isOpen() ? sum : Money::invalid());
 }
 
@@ -210,11 +198,8 @@ void TFkh1::deleteMember()
         Msg::warn(this, QStringLiteral("不可删除默认顾客！"));
         return;
     }
-    if (!Msg::ask(this, QStringLiteral("确定要删除此会员么？")))
-        return;
-    if (!dataset()->remove())
-        Msg::warn(this, dataset()->lastError());
-    showListedTotals(*this);
+    if (deleteCurrent(QStringLiteral("确定要删除此会员么？")))
+        showListedTotals(*this);
 }
 
 void TFkh1::queryMembers()
@@ -232,9 +217,7 @@ void TFkh1::printMembers()
 
 void TFkh1::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }
 
 void TFkh1::markBlocked()

@@ -43,8 +43,6 @@ public:
     void markBlocked();    // N3 "改标记：不可用"
     void markUsable();     // N4 "改标记：可用"
 
-    // Panel 1: the number of members listed.
-    void showCount();
     // Panel 3: the total balance.
     void showBalance(Money total);
 

@@ -2,7 +2,6 @@
 
 #include "db/datamodule.h"
 #include "widgets/moneyedit.h"
-#include "widgets/msg.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,10 @@ TFtjdj1::TFtjdj1(QWidget *parent) : EditDialog(parent)
     hint->setObjectName(QStringLiteral("Label3"));
     hint->setStyleSheet(QStringLiteral("color: #c00000;"));
     addRow(QString(), hint, false);
+    // The discount is kept as typed (no rounding, no range), but it must be a
+    // number that fits.
+    setRecord(&DM1->AQdj1, {{Edit1, QStringLiteral("dj"), FieldKind::Required, QStringLiteral("等级不可为空！")},
+                            {Edit2, QStringLiteral("zk"), FieldKind::MoneyAsTyped}});
 }
 
 void TFtjdj1::prepareAdd()
@@ -32,51 +35,13 @@ void TFtjdj1::prepareEdit()
 {
     setWindowTitle(QStringLiteral("修改会员等级"));
     setMode(Mode::Edit);
-    const Dataset &q = DM1->AQdj1;
-    Edit1->setText(q.text(QStringLiteral("dj")));
-    Edit2->setValue(q.money(QStringLiteral("zk")));
+    loadFields();
 }
 
 void TFtjdj1::save()
 {
-    const QString name = trimmed(Edit1);
-    if (name.isEmpty()) {
-        Msg::info(this, QStringLiteral("等级不可为空！"));
-        Edit1->setFocus();
-        return;
-    }
-    // The discount is kept as typed (no rounding, no range), but it must be a
-    // number that fits.
-    Money::ParseError error = Money::ParseError::None;
-    const Money zk = Money::parse(Edit2->text().trimmed(), &error);
-    if (error != Money::ParseError::None || !Edit2->acceptable(Edit2->text().trimmed())) {
-        Msg::info(this, Money::errorText(error == Money::ParseError::None ? Money::ParseError::NotANumber : error));
-        Edit2->setFocus();
-        return;
-    }
-    Dataset &q = DM1->AQdj1;
-    if (isAdd()) {
-        const auto found = q.connection().scalar(QStringLiteral("select dj from dj where dj = :dj"), {{":dj", name}});
-        if (!found) {
-            Msg::warn(this, q.connection().errorText());
-            return;
-        }
-        if (!found->isNull()) {
-            Msg::warn(this, QStringLiteral("等级不可重复！"));
-            Edit1->setFocus();
-            return;
-        }
-        q.append();
-    } else if (!q.edit()) {
-        Msg::warn(this, q.lastError());
-        return;
-    }
-    q.set(QStringLiteral("dj"), name);
-    q.set(QStringLiteral("zk"), zk);
-    if (!q.post()) {
-        Msg::warn(this, q.lastError());
-        q.cancel();
-        return;
-    }
-    finishSave();
+    FieldValues values;
+    if (readFields(values) && uniqueOnAdd(QStringLiteral("dj"), QStringLiteral("dj"), QStringLiteral("等级不可重复！"))
+        && writeRecord(values))
+        finishSave();
 }

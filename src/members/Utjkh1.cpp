@@ -3,6 +3,7 @@
 #include "Udj1.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
@@ -75,7 +76,7 @@ TFtjkh1::TFtjkh1(QWidget *parent) : EditDialog(parent)
     csrq->setPlaceholderText(QStringLiteral("格式：19810205"));
     csrq->setToolTip(QStringLiteral("格式：19810205"));
     dj = line("dj");
-    dj->setReadOnly(true);
+    Look::pickerFilled(dj);
     dj->installEventFilter(this);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -84,9 +85,8 @@ TFtjkh1::TFtjkh1(QWidget *parent) : EditDialog(parent)
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     connect(SpeedButton1, &QToolButton::clicked, this, &TFtjkh1::chooseLevel);
     zk = line("zk");
-    zk->setReadOnly(true);
-    zk->setToolTip(QStringLiteral("会员折扣"));
-    zk->setPlaceholderText(QStringLiteral("会员折扣"));
+    // The discount comes with the level.
+    Look::pickerFilled(zk, QStringLiteral("会员折扣"));
     zk->setMaximumWidth(80);
     lxdh = line("lxdh");
     lxdz = line("lxdz");

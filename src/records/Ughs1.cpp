@@ -6,22 +6,17 @@
 #include "reports/Udr1.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
-#include "widgets/msg.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QStatusBar>
 #include <QToolButton>
 
 TFghs1::TFghs1(QWidget *parent) : ListWindow(&DM1->AQghs1, parent)
 {
     setObjectName(QStringLiteral("TFghs1"));
     setWindowTitle(QStringLiteral("厂商资料"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
-    setPalette(p);
+    Look::cream(this);
 
     struct Button
     {
@@ -45,12 +40,9 @@ TFghs1::TFghs1(QWidget *parent) : ListWindow(&DM1->AQghs1, parent)
 
     grid()->setColumns(columns());
     setPanels(2, {80});
-    statusBar()->findChild<QLabel *>(QStringLiteral("Panel0"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setPanelText(0, QStringLiteral("厂商数："));
+    setCountPanel(0, QStringLiteral("厂商数："));
 
     openAll();
-    grid()->fitColumns();
-    showCount();
 }
 
 QList<GridColumn> TFghs1::columns()
@@ -82,19 +74,11 @@ bool TFghs1::openAll()
     return ok;
 }
 
-void TFghs1::showCount()
-{
-    setPanelText(1, dataset()->isOpen() ? QString::number(dataset()->recordCount()) : QString());
-}
-
 void TFghs1::importSuppliers()
 {
     if (!requireOpen())
         return;
-    TFdr1::run(this, QStringLiteral("ghs"), [this] {
-        openAll();
-        showCount();
-    });
+    TFdr1::run(this, QStringLiteral("ghs"), [] { openAll(); });
 }
 
 void TFghs1::addSupplier()
@@ -111,20 +95,13 @@ void TFghs1::editSupplier()
 
 void TFghs1::deleteSupplier()
 {
-    if (!requireRows(QStringLiteral("没有数据可删除，请先查询！")))
-        return;
-    if (!Msg::ask(this, QStringLiteral("确定要删除此厂商么？")))
-        return;
-    if (!dataset()->remove())
-        Msg::warn(this, dataset()->lastError());
-    showCount();
+    deleteCurrent(QStringLiteral("确定要删除此厂商么？"));
 }
 
 void TFghs1::querySuppliers()
 {
     TFcxghs1 d(this);
-    if (Modal::exec(d) == QDialog::Accepted)
-        showCount();
+    Modal::exec(d);
 }
 
 void TFghs1::printSuppliers()
@@ -136,7 +113,5 @@ void TFghs1::printSuppliers()
 
 void TFghs1::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }

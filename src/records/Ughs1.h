@@ -22,7 +22,4 @@ public:
     void querySuppliers();  // SB77
     void printSuppliers();  // SB88
     void exportGrid();      // SB99
-
-    // Panel 1: the number of rows shown.
-    void showCount();
 };

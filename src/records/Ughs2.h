@@ -2,21 +2,19 @@
 
 #include "widgets/picker.h"
 
-#include <QHash>
 #include <functional>
 
 // The supplier picker "选择厂商资料": purchase entry, payable entry and the
 // replenishment dialog choose their supplier with it.
-class TFghs2 : public Picker
+class TFghs2 : public TablePicker
 {
     Q_OBJECT
 public:
-    explicit TFghs2(QWidget *parent = nullptr);
+    explicit TFghs2(QWidget *opener = nullptr);
 
-    // The opener's control that receives the chosen name `mc`, by the mark
-    // `xzbj` ("tjcg" -> "Edit1"); "" for a mark no opener uses.
-    static QString targetControl(const QString &mark);
-    static const QHash<QString, QString> &targets();
+    // Searches by name (`Edit1`) and address (`Edit2`); the chosen name `mc`
+    // goes into the opener's control the mark names ("tjcg" -> "Edit1").
+    static PickerSpec spec();
 
     // Opens the picker for `opener` with the mark: the chosen supplier's name
     // goes into the opener's control that the mark names, then to `chosen`
@@ -25,10 +23,4 @@ public:
 
     QLineEdit *Edit1; // by name
     QLineEdit *Edit2; // by address
-
-    void runSearch();   // cha
-    void addSupplier(); // xin
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };

@@ -2,12 +2,12 @@
 
 #include "db/datamodule.h"
 #include "widgets/datagrid.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
 #include <QAction>
 #include <QHeaderView>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,37 +23,12 @@ Dataset *listQuery(const QString &table)
 
 } // namespace
 
-bool writeToOpener(QWidget *opener, const QString &name, const QString &text)
-{
-    if (!opener || name.isEmpty())
-        return false;
-    // Only controls of the opener's own window: not those of a dialog it has
-    // opened meanwhile.
-    for (QWidget *w : opener->findChildren<QWidget *>(name)) {
-        if (w->window() != opener->window())
-            continue;
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setText(text);
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            c->setCurrentText(text);
-        else if (auto *l = qobject_cast<QLabel *>(w))
-            l->setText(text);
-        else
-            continue;
-        return true;
-    }
-    return false;
-}
-
 LookupWindow::LookupWindow(const LookupKind &kind, QWidget *opener)
     : Picker(listQuery(kind.table), kind.what, opener), m_kind(kind)
 {
     setWindowTitle(kind.caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
-    setPalette(p);
+    Look::cream(this);
     resize(300, 380);
 
     grid()->setColumns({{kind.table, kind.columnTitle, Qt::AlignHCenter | Qt::AlignVCenter}});
@@ -136,10 +111,7 @@ void LookupWindow::deleteEntry()
         Msg::warn(this, QStringLiteral("不可删除默认") + m_kind.what + QStringLiteral("！"));
         return;
     }
-    if (!Msg::ask(this, QStringLiteral("确定要删除此") + m_kind.what + QStringLiteral("么？")))
-        return;
-    if (!q->remove())
-        Msg::warn(this, q->lastError());
+    Look::confirmDelete(this, *q, QStringLiteral("确定要删除此") + m_kind.what + QStringLiteral("么？"));
 }
 
 LookupDialog::LookupDialog(const LookupKind &kind, QWidget *parent) : EditDialog(parent), m_kind(kind)
@@ -176,14 +148,8 @@ void LookupDialog::save()
     if (!q)
         return;
     if (isAdd()) {
-        const auto found = q->connection().scalar(
-            QStringLiteral("select %1 from %1 where %1=:v").arg(m_kind.table), {{QStringLiteral(":v"), text}});
-        if (!found) {
-            Msg::warn(this, q->connection().errorText());
-            return;
-        }
-        if (!found->isNull()) {
-            Msg::warn(this, m_kind.what + QStringLiteral("不可重复！"));
+        if (!checkUnique(this, q->connection(), m_kind.table, {{m_kind.table, text}},
+                         m_kind.what + QStringLiteral("不可重复！"))) {
             Edit1->setFocus();
             return;
         }

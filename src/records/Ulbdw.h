@@ -21,11 +21,6 @@ struct LookupKind
     bool titleSort = false;
 };
 
-// Writes a chosen value into the control `name` of the opener's window (a
-// line edit, a drop-down or a hidden text). False when there is no such
-// control.
-bool writeToOpener(QWidget *opener, const QString &name, const QString &text);
-
 class LookupDialog;
 
 // The small lists of categories and units: a grid of the entries, "新增",

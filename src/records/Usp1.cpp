@@ -12,8 +12,6 @@
 #include "widgets/msg.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QStatusBar>
 #include <QToolButton>
 
 namespace {
@@ -73,12 +71,9 @@ TFsp1::TFsp1(QWidget *parent) : ListWindow(&DM1->AQsp1, parent)
     grid()->setColumns(columns());
     grid()->setRowStyle(noDiscountInRed());
     setPanels(3, {80, 80});
-    statusBar()->findChild<QLabel *>(QStringLiteral("Panel0"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setPanelText(0, QStringLiteral("商品数："));
+    setCountPanel(0, QStringLiteral("商品数："));
 
     openAll();
-    grid()->fitColumns();
-    showCount();
 }
 
 QList<GridColumn> TFsp1::columns()
@@ -120,7 +115,11 @@ bool TFsp1::openAll()
 
 bool TFsp1::openCategory(const QString &category)
 {
-    Dataset &q = DM1->AQsp1;
+    return openCategory(DM1->AQsp1, category);
+}
+
+bool TFsp1::openCategory(Dataset &q, const QString &category)
+{
     if (category.isEmpty())
         reopen(q, {QStringLiteral("select * from sp")});
     else
@@ -130,22 +129,16 @@ bool TFsp1::openCategory(const QString &category)
     return ok;
 }
 
-void TFsp1::showCount()
-{
-    setPanelText(1, dataset()->isOpen() ? QString::number(dataset()->recordCount()) : QString());
-}
-
 void TFsp1::treeClicked(const QString &category)
 {
     openCategory(category);
-    showCount();
 }
 
 void TFsp1::importGoods()
 {
     if (!requireOpen())
         return;
-    TFdr1::run(this, QStringLiteral("sp"), [this] { showCount(); });
+    TFdr1::run(this, QStringLiteral("sp"), [] {});
 }
 
 void TFsp1::addGoods()
@@ -162,13 +155,7 @@ void TFsp1::editGoods()
 
 void TFsp1::deleteGoods()
 {
-    if (!requireRows(QStringLiteral("没有数据可删除，请先查询！")))
-        return;
-    if (!Msg::ask(this, QStringLiteral("确定要删除此商品么？\n\n一旦删除，对应的库存也会删除  ")))
-        return;
-    if (!dataset()->remove())
-        Msg::warn(this, dataset()->lastError());
-    showCount();
+    deleteCurrent(QStringLiteral("确定要删除此商品么？\n\n一旦删除，对应的库存也会删除  "));
 }
 
 void TFsp1::queryGoods()
@@ -187,9 +174,7 @@ void TFsp1::printGoods()
 
 void TFsp1::exportGoods()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }
 
 void TFsp1::showPicture()

@@ -22,13 +22,13 @@ public:
     // Opens the goods query on the rows of one category ("" for all), in the
     // order of the table.
     static bool openCategory(const QString &category);
+    // The same on another query of the goods (a picker's own).
+    static bool openCategory(Dataset &q, const QString &category);
 
     CategoryTree *TreeView1;
     QAction *N2; // 删除
     QAction *N3; // 改标记：不打折
     QAction *N4; // 改标记：打折
-
-    void showCount();
 
     void importGoods();    // SB33
     void addGoods();       // SB44

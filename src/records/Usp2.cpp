@@ -11,9 +11,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-void searchGoods(const QString &name, const QString &code)
+Dataset *ownGoodsQuery(QObject *owner)
 {
-    Dataset &q = DM1->AQsp1;
+    return DM1 ? new Dataset(DM1->ADOC1, QStringLiteral("sp"), owner) : nullptr;
+}
+
+void searchGoods(Dataset &q, const QString &name, const QString &code)
+{
     q.freeze();
     q.close();
     q.clearBindings();
@@ -37,12 +41,14 @@ void pickGoodsCategory(Picker &picker, QLineEdit *byName, QLineEdit *byCode, con
         byName->clear();
         byCode->clear();
     }
-    TFsp1::openCategory(category);
+    if (Dataset *q = picker.dataset())
+        TFsp1::openCategory(*q, category);
     picker.grid()->setFocus(Qt::OtherFocusReason);
 }
 
-TFsp2::TFsp2(QWidget *opener) : Picker(DM1 ? &DM1->AQsp1 : nullptr, QStringLiteral("项目"), opener), m_opener(opener)
+TFsp2::TFsp2(QWidget *opener) : Picker(nullptr, QStringLiteral("项目"), opener), m_opener(opener)
 {
+    setDataset(ownGoodsQuery(this));
     setObjectName(QStringLiteral("TFsp2"));
     setWindowTitle(QStringLiteral("选择商品资料"));
     resize(900, 520);
@@ -72,12 +78,8 @@ TFsp2::TFsp2(QWidget *opener) : Picker(DM1 ? &DM1->AQsp1 : nullptr, QStringLiter
     addCloseButton();
 
     setSearch([this] {
-        searchGoods(Edit2->text(), Edit3->text());
-        // Columns as wide as the goods of the first search.
-        if (!m_fitted) {
-            grid()->fitColumns();
-            m_fitted = true;
-        }
+        if (Dataset *q = dataset())
+            searchGoods(*q, Edit2->text(), Edit3->text());
     });
     connect(TreeView1, &CategoryTree::categoryClicked, this,
             [this](const QString &category) { pickGoodsCategory(*this, Edit2, Edit3, category); });

@@ -6,7 +6,7 @@ class CategoryTree;
 class QLineEdit;
 
 // The goods picker "选择商品资料" of the purchase, stock movement and unit
-// conversion dialogs. The opener sets the mark `xzbj` (prepare()), which
+// conversion dialogs. Like every picker it searches on a query of its own. The opener sets the mark `xzbj` (prepare()), which
 // decides the columns shown and the opener's controls that receive the chosen
 // goods (see targets()); the picker writes them and closes.
 class TFsp2 : public Picker
@@ -44,11 +44,13 @@ protected:
 
 private:
     QWidget *m_opener;
-    bool m_fitted = false;
 };
 
-// The search of both goods pickers: name and code contain what is typed.
-void searchGoods(const QString &name, const QString &code);
+// The goods pickers' own query of the goods (none without a data module).
+Dataset *ownGoodsQuery(QObject *owner);
+// The search of both goods pickers on `q`: name and code contain what is
+// typed.
+void searchGoods(Dataset &q, const QString &name, const QString &code);
 // The tree click of both goods pickers: empties both search fields, lists the
 // category ("" for all) and puts the focus on the grid.
 void pickGoodsCategory(Picker &picker, QLineEdit *byName, QLineEdit *byCode, const QString &category);

@@ -11,8 +11,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 
-TFsp3::TFsp3(QWidget *parent) : Picker(DM1 ? &DM1->AQsp1 : nullptr, QStringLiteral("项目"), parent)
+TFsp3::TFsp3(QWidget *parent) : Picker(nullptr, QStringLiteral("项目"), parent)
 {
+    setDataset(ownGoodsQuery(this));
     setObjectName(QStringLiteral("TFsp3"));
     setWindowTitle(QStringLiteral("选择商品资料"));
     setWindowFlags(Qt::Widget);
@@ -47,12 +48,8 @@ TFsp3::TFsp3(QWidget *parent) : Picker(DM1 ? &DM1->AQsp1 : nullptr, QStringLiter
             &TFsp3::closePicker);
 
     setSearch([this] {
-        searchGoods(Edit2->text(), Edit3->text());
-        // Columns as wide as the goods of the first search.
-        if (!m_fitted) {
-            grid()->fitColumns();
-            m_fitted = true;
-        }
+        if (Dataset *q = dataset())
+            searchGoods(*q, Edit2->text(), Edit3->text());
     });
     connect(TreeView1, &CategoryTree::categoryClicked, this,
             [this](const QString &category) { pickGoodsCategory(*this, Edit2, Edit3, category); });

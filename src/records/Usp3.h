@@ -10,7 +10,8 @@ class QLineEdit;
 // setOnChosen() (the dataset passed stands on the row) and the picker stays
 // open for the next one. Goods sold at full price ("不打折") are drawn red.
 // The bill window shows it as a child window of the main window; closing it
-// frees it.
+// frees it. It searches on a query of its own, so that the goods list keeps
+// its rows.
 class TFsp3 : public Picker
 {
     Q_OBJECT
@@ -23,7 +24,4 @@ public:
 
     // "关闭": closes the window (and its frame inside the main window).
     void closePicker();
-
-private:
-    bool m_fitted = false;
 };

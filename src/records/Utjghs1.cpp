@@ -2,7 +2,6 @@
 
 #include "db/datamodule.h"
 #include "widgets/modal.h"
-#include "widgets/msg.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -49,6 +48,12 @@ TFtjghs1::TFtjghs1(QWidget *parent) : EditDialog(parent)
     m_edits[5]->setMaxLength(6);
     m_edits[5]->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_edits[5]));
+    QList<Field> map;
+    for (int i = 0; i < m_edits.size(); ++i)
+        map.append({m_edits[i], fields()[i]});
+    map[0].kind = FieldKind::Required;
+    map[0].message = QStringLiteral("名称不可为空！");
+    setRecord(&DM1->AQghs1, map);
 }
 
 void TFtjghs1::prepareAdd()
@@ -65,8 +70,7 @@ void TFtjghs1::prepareEdit()
     const Dataset &q = DM1->AQghs1;
     // A longer postal code from an import is shown whole, not cut to six.
     m_edits[5]->setMaxLength(std::max(6, int(q.text(QStringLiteral("yb")).size())));
-    for (int i = 0; i < m_edits.size(); ++i)
-        m_edits[i]->setText(q.text(fields()[i]));
+    loadFields();
 }
 
 void TFtjghs1::runAdd(QWidget *parent)
@@ -85,31 +89,8 @@ void TFtjghs1::runEdit(QWidget *parent)
 
 void TFtjghs1::save()
 {
-    const QString mc = trimmed(m_edits[0]);
-    if (mc.isEmpty()) {
-        Msg::info(this, QStringLiteral("名称不可为空！"));
-        m_edits[0]->setFocus();
-        return;
-    }
-    Dataset &q = DM1->AQghs1;
-    if (isAdd()) {
-        const auto found = q.connection().scalar(QStringLiteral("select mc from ghs where mc = :mc"), {{":mc", mc}});
-        if (found && !found->isNull()) {
-            Msg::warn(this, QStringLiteral("厂商不可重复！"));
-            m_edits[0]->setFocus();
-            return;
-        }
-        q.append();
-    } else if (!q.edit()) {
-        Msg::warn(this, q.lastError());
-        return;
-    }
-    for (int i = 0; i < m_edits.size(); ++i)
-        q.set(fields()[i], trimmed(m_edits[i]));
-    if (!q.post()) {
-        Msg::warn(this, q.lastError());
-        q.cancel();
-        return;
-    }
-    finishSave();
+    FieldValues values;
+    if (readFields(values) && uniqueOnAdd(QStringLiteral("ghs"), QStringLiteral("mc"), QStringLiteral("厂商不可重复！"))
+        && writeRecord(values))
+        finishSave();
 }

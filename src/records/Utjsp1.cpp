@@ -4,6 +4,7 @@
 #include "Ulb1.h"
 #include "Utjsp2.h"
 #include "db/datamodule.h"
+#include "widgets/look.h"
 #include "widgets/moneyedit.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
@@ -13,7 +14,6 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -28,12 +28,6 @@ TFtjsp1::FileChooser &fileChooser()
 }
 
 const QString NoCode = QStringLiteral("无");
-
-struct NumberField
-{
-    MoneyEdit *edit;
-    const char *field;
-};
 
 } // namespace
 
@@ -76,7 +70,7 @@ TFtjsp1::TFtjsp1(QWidget *parent) : EditDialog(parent)
     };
 
     Edit1 = line(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
+    Look::pickerFilled(Edit1);
     SpeedButton1 = button(QStringLiteral("SpeedButton1"), QStringLiteral("选择商品类别"));
     addRow(QStringLiteral("类别"), pair(Edit1, SpeedButton1), false);
     addToChain(Edit1);
@@ -85,7 +79,7 @@ TFtjsp1::TFtjsp1(QWidget *parent) : EditDialog(parent)
     Edit3 = line(QStringLiteral("Edit3"));
     addRow(QStringLiteral("商品编码"), Edit3);
     Edit4 = line(QStringLiteral("Edit4"));
-    Edit4->setReadOnly(true);
+    Look::pickerFilled(Edit4);
     SpeedButton2 = button(QStringLiteral("SpeedButton2"), QStringLiteral("选择计量单位"));
     addRow(QStringLiteral("计量单位"), pair(Edit4, SpeedButton2), false);
     addToChain(Edit4);
@@ -160,6 +154,24 @@ TFtjsp1::TFtjsp1(QWidget *parent) : EditDialog(parent)
     connect(Edit13, &QLineEdit::textChanged, this,
             [this](const QString &path) { TFtjsp2::showPicture(Image1, path); });
 
+    const auto field = [](QWidget *w, const char *name, FieldKind kind = FieldKind::Text, const QString &message = {}) {
+        return Field{w, QString::fromLatin1(name), kind, message};
+    };
+    setRecord(&DM1->AQsp1, {
+                               field(Edit1, "lb", FieldKind::Required, QStringLiteral("类别不可为空！")),
+                               field(Edit2, "ppgg", FieldKind::Required, QStringLiteral("品名规格型号不可为空！")),
+                               field(Edit3, "txm"),
+                               field(Edit4, "dw", FieldKind::Required, QStringLiteral("计量单位不可为空！")),
+                               field(Edit5, "jj", FieldKind::Money),
+                               field(Edit6, "xj", FieldKind::Money),
+                               field(Edit7, "slt", FieldKind::Money),
+                               field(Edit8, "jet", FieldKind::Money),
+                               field(Edit9, "kcsl", FieldKind::Money),
+                               field(Edit10, "kcjg", FieldKind::Money),
+                               field(Edit11, "jfjs", FieldKind::Money),
+                               field(Edit12, "ms"),
+                               field(Edit13, "bz"),
+                           });
     prepareAdd();
 }
 
@@ -178,14 +190,7 @@ void TFtjsp1::prepareEdit()
 {
     setMode(Mode::Edit);
     setWindowTitle(QStringLiteral("修改商品资料"));
-    const Dataset &q = DM1->AQsp1;
-    const QList<std::pair<QLineEdit *, const char *>> fields{
-        {Edit1, "lb"},   {Edit2, "ppgg"}, {Edit3, "txm"},  {Edit4, "dw"},   {Edit5, "jj"},
-        {Edit6, "xj"},   {Edit7, "slt"},  {Edit8, "jet"},  {Edit9, "kcsl"}, {Edit10, "kcjg"},
-        {Edit11, "jfjs"}, {Edit12, "ms"}, {Edit13, "bz"},
-    };
-    for (const auto &[edit, field] : fields)
-        edit->setText(q.text(QString::fromLatin1(field)));
+    loadFields();
 }
 
 void TFtjsp1::runAdd(QWidget *opener, const QString &caption)
@@ -239,87 +244,25 @@ bool TFtjsp1::eventFilter(QObject *watched, QEvent *event)
 
 void TFtjsp1::save()
 {
-    const QList<NumberField> numbers{
-        {Edit5, "jj"}, {Edit6, "xj"}, {Edit7, "slt"}, {Edit8, "jet"}, {Edit9, "kcsl"}, {Edit10, "kcjg"}, {Edit11, "jfjs"},
-    };
-    // More than two decimals are rounded as "0.00" before anything else.
-    for (const NumberField &n : numbers)
-        n.edit->trimDecimals();
-
-    const QString lb = trimmed(Edit1);
-    const QString ppgg = trimmed(Edit2);
-    const QString txm = trimmed(Edit3).isEmpty() ? NoCode : trimmed(Edit3);
-    const QString dw = trimmed(Edit4);
-    if (lb.isEmpty()) {
-        Msg::info(this, QStringLiteral("类别不可为空！"));
-        Edit1->setFocus();
+    FieldValues values;
+    if (!readFields(values))
         return;
-    }
-    if (ppgg.isEmpty()) {
-        Msg::info(this, QStringLiteral("品名规格型号不可为空！"));
-        Edit2->setFocus();
-        return;
-    }
-    if (dw.isEmpty()) {
-        Msg::info(this, QStringLiteral("计量单位不可为空！"));
-        Edit4->setFocus();
-        return;
-    }
-    // Every number must be one the shop's amounts can hold.
-    QHash<QString, Money> values;
-    for (const NumberField &n : numbers) {
-        Money::ParseError error = Money::ParseError::None;
-        const Money v = Money::parse(n.edit->text(), &error);
-        if (!v.isValid()) {
-            Msg::info(this, Money::errorText(error == Money::ParseError::None ? Money::ParseError::NotANumber : error));
-            n.edit->setFocus();
-            n.edit->selectAll();
-            return;
-        }
-        values.insert(QString::fromLatin1(n.field), v);
-    }
+    if (values.value(QStringLiteral("txm")).toText().isEmpty())
+        values.insert(QStringLiteral("txm"), NoCode);
     // The stock value: quantity × unit price, kept as "0.00" shows it.
-    const Money kcje = (values.value(QStringLiteral("kcsl")) * values.value(QStringLiteral("kcjg"))).rounded2();
+    const Money kcje = (values.value(QStringLiteral("kcsl")).toMoney() * values.value(QStringLiteral("kcjg")).toMoney()).rounded2();
     if (!kcje.isValid()) {
         Msg::info(this, QStringLiteral("库存金额") + Money::errorText(Money::ParseError::Overflow));
         Edit9->setFocus();
         return;
     }
-
-    Dataset &q = DM1->AQsp1;
-    if (isAdd()) {
-        const auto found = q.connection().scalar(
-            QStringLiteral("select count(*) from sp where ppgg=:ppgg and txm=:txm and dw=:dw"),
-            {{QStringLiteral(":ppgg"), ppgg}, {QStringLiteral(":txm"), txm}, {QStringLiteral(":dw"), dw}});
-        if (!found) {
-            Msg::warn(this, q.connection().errorText());
-            return;
-        }
-        if (found->toInteger() > 0) {
-            Msg::warn(this, QStringLiteral("商品不可重复！"));
-            Edit3->setFocus();
-            return;
-        }
-        q.append();
-        q.set(QStringLiteral("ztbj"), QStringLiteral("打折"));
-    } else if (!q.edit()) {
-        Msg::warn(this, q.lastError());
+    values.insert(QStringLiteral("kcje"), kcje);
+    if (isAdd())
+        values.insert(QStringLiteral("ztbj"), QStringLiteral("打折"));
+    if (!uniqueOnAdd(QStringLiteral("sp"), {QStringLiteral("txm"), QStringLiteral("ppgg"), QStringLiteral("dw")},
+                     QStringLiteral("商品不可重复！"))
+        || !writeRecord(values))
         return;
-    }
-    q.set(QStringLiteral("lb"), lb);
-    q.set(QStringLiteral("ppgg"), ppgg);
-    q.set(QStringLiteral("txm"), txm);
-    q.set(QStringLiteral("dw"), dw);
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        q.set(it.key(), it.value());
-    q.set(QStringLiteral("kcje"), kcje);
-    q.set(QStringLiteral("ms"), trimmed(Edit12));
-    q.set(QStringLiteral("bz"), trimmed(Edit13));
-    if (!q.post()) {
-        Msg::warn(this, q.lastError());
-        q.cancel();
-        return;
-    }
     if (!isAdd()) {
         accept();
         return;

@@ -3,7 +3,6 @@
 #include "db/datamodule.h"
 #include "widgets/modal.h"
 #include "widgets/moneyedit.h"
-#include "widgets/msg.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +28,17 @@ TFtjyg1::TFtjyg1(QWidget *parent) : EditDialog(parent)
     keepOnAdd(ComboBox1);
     for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8})
         e->setMinimumWidth(220);
+    setRecord(&DM1->AQyg1, {
+                               {Edit1, QStringLiteral("xm"), FieldKind::Required, QStringLiteral("姓名不可为空！")},
+                               {ComboBox1, QStringLiteral("xb"), FieldKind::Required, QStringLiteral("性别不可为空！")},
+                               {Edit2, QStringLiteral("zw")},
+                               {Edit3, QStringLiteral("bm")},
+                               {Edit4, QStringLiteral("dh")},
+                               {Edit5, QStringLiteral("dz")},
+                               {Edit6, QStringLiteral("jbgz"), FieldKind::Money},
+                               {Edit7, QStringLiteral("sfz")},
+                               {Edit8, QStringLiteral("bz")},
+                           });
 }
 
 void TFtjyg1::prepareAdd()
@@ -42,16 +52,7 @@ void TFtjyg1::prepareEdit()
 {
     setWindowTitle(QStringLiteral("修改员工资料"));
     setMode(Mode::Edit);
-    const Dataset &q = DM1->AQyg1;
-    Edit1->setText(q.text(QStringLiteral("xm")));
-    ComboBox1->setEditText(q.text(QStringLiteral("xb")));
-    Edit2->setText(q.text(QStringLiteral("zw")));
-    Edit3->setText(q.text(QStringLiteral("bm")));
-    Edit4->setText(q.text(QStringLiteral("dh")));
-    Edit5->setText(q.text(QStringLiteral("dz")));
-    Edit6->setText(q.text(QStringLiteral("jbgz")));
-    Edit7->setText(q.text(QStringLiteral("sfz")));
-    Edit8->setText(q.text(QStringLiteral("bz")));
+    loadFields();
 }
 
 void TFtjyg1::runAdd(QWidget *parent)
@@ -70,52 +71,8 @@ void TFtjyg1::runEdit(QWidget *parent)
 
 void TFtjyg1::save()
 {
-    Edit6->trimDecimals();
-    const QString xm = trimmed(Edit1);
-    if (xm.isEmpty()) {
-        Msg::info(this, QStringLiteral("姓名不可为空！"));
-        Edit1->setFocus();
-        return;
-    }
-    const QString xb = trimmed(ComboBox1);
-    if (xb.isEmpty()) {
-        Msg::info(this, QStringLiteral("性别不可为空！"));
-        ComboBox1->setFocus();
-        return;
-    }
-    Money::ParseError error = Money::ParseError::None;
-    const Money salary = Money::parse(Edit6->text(), &error);
-    if (!salary.isValid()) {
-        Msg::info(this, Money::errorText(error));
-        Edit6->setFocus();
-        return;
-    }
-    Dataset &q = DM1->AQyg1;
-    if (isAdd()) {
-        const auto found = q.connection().scalar(QStringLiteral("select xm from yg where xm = :xm"), {{":xm", xm}});
-        if (found && !found->isNull()) {
-            Msg::warn(this, QStringLiteral("员工不可重复！"));
-            Edit1->setFocus();
-            return;
-        }
-        q.append();
-    } else if (!q.edit()) {
-        Msg::warn(this, q.lastError());
-        return;
-    }
-    q.set(QStringLiteral("xm"), xm);
-    q.set(QStringLiteral("xb"), xb);
-    q.set(QStringLiteral("zw"), trimmed(Edit2));
-    q.set(QStringLiteral("bm"), trimmed(Edit3));
-    q.set(QStringLiteral("dh"), trimmed(Edit4));
-    q.set(QStringLiteral("dz"), trimmed(Edit5));
-    q.set(QStringLiteral("jbgz"), salary);
-    q.set(QStringLiteral("sfz"), trimmed(Edit7));
-    q.set(QStringLiteral("bz"), trimmed(Edit8));
-    if (!q.post()) {
-        Msg::warn(this, q.lastError());
-        q.cancel();
-        return;
-    }
-    finishSave();
+    FieldValues values;
+    if (readFields(values) && uniqueOnAdd(QStringLiteral("yg"), QStringLiteral("xm"), QStringLiteral("员工不可重复！"))
+        && writeRecord(values))
+        finishSave();
 }

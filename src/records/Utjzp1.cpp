@@ -3,6 +3,7 @@
 #include "Udw1.h"
 #include "Uzp1.h"
 #include "db/datamodule.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
@@ -28,7 +29,7 @@ TFtjzp1::TFtjzp1(QWidget *parent) : EditDialog(parent)
     h->setContentsMargins(0, 0, 0, 0);
     Edit3 = new QLineEdit(unitRow);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setReadOnly(true);
+    Look::pickerFilled(Edit3);
     Edit3->installEventFilter(this);
     SpeedButton1 = new QToolButton(unitRow);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -54,6 +55,14 @@ TFtjzp1::TFtjzp1(QWidget *parent) : EditDialog(parent)
     // A new gift keeps everything but its code.
     for (QWidget *w : std::initializer_list<QWidget *>{Edit1, Edit3, Edit4, Edit5, Edit6})
         keepOnAdd(w);
+    setRecord(&DM1->AQzp1, {
+                               {Edit1, QStringLiteral("ppgg"), FieldKind::Required, QStringLiteral("品名规格型号不可为空！")},
+                               {Edit2, QStringLiteral("txm")},
+                               {Edit3, QStringLiteral("dw")},
+                               {Edit4, QStringLiteral("sl"), FieldKind::Money},
+                               {Edit5, QStringLiteral("jg"), FieldKind::Money},
+                               {Edit6, QStringLiteral("jfjs"), FieldKind::Money},
+                           });
 }
 
 void TFtjzp1::prepareAdd()
@@ -71,13 +80,7 @@ void TFtjzp1::prepareEdit()
 {
     setWindowTitle(QStringLiteral("修改赠品资料"));
     setMode(Mode::Edit);
-    const Dataset &q = DM1->AQzp1;
-    Edit1->setText(q.text(QStringLiteral("ppgg")));
-    Edit2->setText(q.text(QStringLiteral("txm")));
-    Edit3->setText(q.text(QStringLiteral("dw")));
-    Edit4->setText(q.text(QStringLiteral("sl")));
-    Edit5->setText(q.text(QStringLiteral("jg")));
-    Edit6->setText(q.text(QStringLiteral("jfjs")));
+    loadFields();
 }
 
 void TFtjzp1::runAdd(QWidget *parent)
@@ -106,66 +109,26 @@ void TFtjzp1::chooseUnit()
 
 void TFtjzp1::save()
 {
-    for (MoneyEdit *e : {Edit4, Edit5, Edit6})
-        e->trimDecimals();
-    const QString ppgg = trimmed(Edit1);
-    if (ppgg.isEmpty()) {
-        Msg::info(this, QStringLiteral("品名规格型号不可为空！"));
-        Edit1->setFocus();
+    FieldValues values;
+    if (!readFields(values))
         return;
-    }
-    Money values[3];
-    MoneyEdit *edits[3] = {Edit4, Edit5, Edit6};
-    for (int i = 0; i < 3; ++i) {
-        Money::ParseError error = Money::ParseError::None;
-        values[i] = Money::parse(edits[i]->text(), &error);
-        if (!values[i].isValid()) {
-            Msg::info(this, Money::errorText(error));
-            edits[i]->setFocus();
-            return;
-        }
-    }
-    const Money sl = values[0], jg = values[1], jfjs = values[2];
+    const Money sl = values.value(QStringLiteral("sl")).toMoney();
     if (sl.isZero()) {
         Msg::info(this, QStringLiteral("数量不可为0！"));
         Edit4->setFocus();
         return;
     }
-    const Money je = stockValue(sl, jg);
+    const Money je = stockValue(sl, values.value(QStringLiteral("jg")).toMoney());
     if (!je.isValid()) {
         Msg::info(this, Money::errorText(Money::ParseError::Overflow));
         Edit5->setFocus();
         return;
     }
-    const QString txm = trimmed(Edit2);
-    const QString dw = trimmed(Edit3);
-    Dataset &q = DM1->AQzp1;
-    if (isAdd()) {
-        const auto found = q.connection().scalar(
-            QStringLiteral("select ppgg from zp where ppgg = :ppgg and txm = :txm and dw = :dw"),
-            {{":ppgg", ppgg}, {":txm", txm}, {":dw", dw}});
-        if (found && !found->isNull()) {
-            Msg::warn(this, QStringLiteral("商品不可重复！"));
-            Edit2->setFocus();
-            return;
-        }
-        q.append();
-    } else if (!q.edit()) {
-        Msg::warn(this, q.lastError());
+    values.insert(QStringLiteral("je"), je);
+    if (!uniqueOnAdd(QStringLiteral("zp"), {QStringLiteral("txm"), QStringLiteral("ppgg"), QStringLiteral("dw")},
+                     QStringLiteral("商品不可重复！"))
+        || !writeRecord(values))
         return;
-    }
-    q.set(QStringLiteral("ppgg"), ppgg);
-    q.set(QStringLiteral("txm"), txm);
-    q.set(QStringLiteral("dw"), dw);
-    q.set(QStringLiteral("sl"), sl);
-    q.set(QStringLiteral("jg"), jg);
-    q.set(QStringLiteral("je"), je);
-    q.set(QStringLiteral("jfjs"), jfjs);
-    if (!q.post()) {
-        Msg::warn(this, q.lastError());
-        q.cancel();
-        return;
-    }
     if (TFzp1 *list = TFzp1::instance())
         list->showTotals();
     finishSave();

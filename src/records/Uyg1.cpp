@@ -3,21 +3,16 @@
 #include "Utjyg1.h"
 #include "db/datamodule.h"
 #include "reports/export.h"
-#include "widgets/msg.h"
+#include "widgets/look.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QStatusBar>
 #include <QToolButton>
 
 TFyg1::TFyg1(QWidget *parent) : ListWindow(&DM1->AQyg1, parent)
 {
     setObjectName(QStringLiteral("TFyg1"));
     setWindowTitle(QStringLiteral("员工资料"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
-    setPalette(p);
+    Look::cream(this);
 
     connect(addButton(QStringLiteral("SB66"), QStringLiteral("新增")), &QToolButton::clicked, this,
             &TFyg1::addEmployee);
@@ -34,12 +29,9 @@ TFyg1::TFyg1(QWidget *parent) : ListWindow(&DM1->AQyg1, parent)
 
     grid()->setColumns(columns());
     setPanels(2, {80});
-    statusBar()->findChild<QLabel *>(QStringLiteral("Panel0"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setPanelText(0, QStringLiteral("员工数："));
+    setCountPanel(0, QStringLiteral("员工数："));
 
     openAll();
-    grid()->fitColumns();
-    showCount();
 }
 
 QList<GridColumn> TFyg1::columns()
@@ -72,11 +64,6 @@ bool TFyg1::openAll()
     return ok;
 }
 
-void TFyg1::showCount()
-{
-    setPanelText(1, dataset()->isOpen() ? QString::number(dataset()->recordCount()) : QString());
-}
-
 void TFyg1::addEmployee()
 {
     TFtjyg1::runAdd(this);
@@ -91,18 +78,10 @@ void TFyg1::editEmployee()
 
 void TFyg1::deleteEmployee()
 {
-    if (!requireRows(QStringLiteral("没有数据可删除，请先查询！")))
-        return;
-    if (!Msg::ask(this, QStringLiteral("确定要删除此员工么？")))
-        return;
-    if (!dataset()->remove())
-        Msg::warn(this, dataset()->lastError());
-    showCount();
+    deleteCurrent(QStringLiteral("确定要删除此员工么？"));
 }
 
 void TFyg1::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }

@@ -19,7 +19,4 @@ public:
     void editEmployee();   // SB77, double click
     void deleteEmployee(); // SB88, pop-up menu
     void exportGrid();     // SB99
-
-private:
-    void showCount();
 };

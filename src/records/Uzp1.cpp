@@ -69,7 +69,6 @@ TFzp1::TFzp1(QWidget *parent) : ListWindow(&DM1->AQzp1, parent)
     setPanelText(6, QStringLiteral("默认显示全部库存"));
 
     query();
-    grid()->fitColumns();
     qApp->installEventFilter(this);
 }
 
@@ -151,13 +150,8 @@ void TFzp1::editGift()
 
 void TFzp1::deleteGift()
 {
-    if (!requireRows(QStringLiteral("没有数据可删除，请先查询！")))
-        return;
-    if (!Msg::ask(this, QStringLiteral("确定要删除此赠品么？")))
-        return;
-    if (!dataset()->remove())
-        Msg::warn(this, dataset()->lastError());
-    showTotals();
+    if (deleteCurrent(QStringLiteral("确定要删除此赠品么？")))
+        showTotals();
 }
 
 void TFzp1::queryGifts()
@@ -175,9 +169,7 @@ void TFzp1::printGifts()
 
 void TFzp1::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }
 
 bool TFzp1::eventFilter(QObject *watched, QEvent *event)

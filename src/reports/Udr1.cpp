@@ -1,6 +1,7 @@
 #include "Udr1.h"
 
 #include "db/datamodule.h"
+#include "widgets/look.h"
 #include "import.h"
 #include "export.h"
 #include "widgets/modal.h"
@@ -37,10 +38,7 @@ TFdr1::TFdr1(QWidget *parent) : QDialog(parent)
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameShape(QFrame::StyledPanel);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, QColor(255, 251, 240));
-    panel->setPalette(pal);
+    Look::cream(panel);
 
     auto makeEdit = [&](const char *name) {
         auto *e = new QLineEdit(panel);

@@ -1,6 +1,7 @@
 #include "export.h"
 
 #include "core/clock.h"
+#include "widgets/listwindow.h"
 #include "widgets/msg.h"
 
 #include <QAbstractItemModel>
@@ -97,6 +98,13 @@ QString exportGrid(QWidget *parent, const QTableView &grid, const QString &windo
         return {};
     }
     return exportGrid(parent, *grid.model(), grid, windowName);
+}
+
+QString exportList(ListWindow &list)
+{
+    if (!list.requireOpen())
+        return {};
+    return exportGrid(&list, *list.grid(), list.windowTitle());
 }
 
 QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QList<Column> &columns,

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class ListWindow;
 class QAbstractItemModel;
 class QTableView;
 class QWidget;
@@ -40,6 +41,9 @@ QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QList
                    const QString &windowName);
 // The grid's own model (a list window's DataGrid).
 QString exportGrid(QWidget *parent, const QTableView &grid, const QString &windowName);
+// A list window's "导出": refused with "数据表未打开，请先查询！" while its query
+// is closed, else its grid under the window's caption.
+QString exportList(ListWindow &list);
 
 // The folder exports go to: the user's documents folder unless a test set
 // another one (an empty text restores it).

@@ -14,6 +14,7 @@
 #include "db/docnumbers.h"
 #include "widgets/datagrid.h"
 #include "widgets/fonts.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -118,6 +119,7 @@ void TFtjxsd1::buildUi()
 
     auto *g = new QGridLayout;
     jsr = makeEdit(this, "jsr", QStringLiteral("员工姓名"), true);
+    Look::pickerFilled(jsr);
     SpeedButton1 = makeTool(this, "SpeedButton1", QStringLiteral("…"), QStringLiteral("选择业务员"));
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
@@ -214,12 +216,12 @@ void TFtjxsd1::buildUi()
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     if (DM1) {
         DBGrid1->setDataset(&DM1->AQxsc1);
-        DBGrid1->setColumns({{QStringLiteral("txm"), QStringLiteral("编码"), {}, true, {}, 130},
-                             {QStringLiteral("ppgg"), QStringLiteral("消费项目"), {}, true, {}, 260},
-                             {QStringLiteral("dw"), QStringLiteral("单位"), {}, true, {}, 60},
-                             {QStringLiteral("sl"), QStringLiteral("数量"), {}, true, {}, 80},
-                             {QStringLiteral("jg"), QStringLiteral("单价"), {}, true, {}, 90},
-                             {QStringLiteral("je"), QStringLiteral("金额"), {}, true, {}, 100}});
+        DBGrid1->setColumns({{QStringLiteral("txm"), QStringLiteral("编码")},
+                             {QStringLiteral("ppgg"), QStringLiteral("消费项目")},
+                             {QStringLiteral("dw"), QStringLiteral("单位")},
+                             {QStringLiteral("sl"), QStringLiteral("数量")},
+                             {QStringLiteral("jg"), QStringLiteral("单价")},
+                             {QStringLiteral("je"), QStringLiteral("金额")}});
         DBGrid1->setRowStyle(RowStyles::redWhen(
             [](const Dataset &ds, int row) { return RowStyles::anyNegative(ds, row, {QStringLiteral("sl")}); }));
     }

@@ -1,10 +1,30 @@
 #include "datagrid.h"
 
 #include "db/dataset.h"
+#include "look.h"
+#include "msg.h"
 
+#include <QGuiApplication>
+#include <QHash>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QToolTip>
+
+namespace {
+
+// The grid that reports a failed open of each query: the first one bound to
+// it that still shows it.
+QHash<const Dataset *, QPointer<DataGrid>> &reporters()
+{
+    static QHash<const Dataset *, QPointer<DataGrid>> map;
+    return map;
+}
+
+} // namespace
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
@@ -27,6 +47,11 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
         if (m_titleSort)
             sortByTitle(section);
     });
+    // A width the operator drags stays.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (!m_fitting && m_model && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+            m_dragged.insert(m_model->field(section).toLower());
+    });
 }
 
 DataGrid::DataGrid(Dataset *dataset, QWidget *parent) : DataGrid(parent)
@@ -37,8 +62,11 @@ DataGrid::DataGrid(Dataset *dataset, QWidget *parent) : DataGrid(parent)
 void DataGrid::setDataset(Dataset *dataset)
 {
     if (m_model) {
-        if (Dataset *old = m_model->dataset())
+        if (Dataset *old = m_model->dataset()) {
             disconnect(old, nullptr, this, nullptr);
+            if (reporters().value(old) == this)
+                reporters().remove(old);
+        }
         setModel(nullptr);
         m_model->deleteLater();
         m_model = nullptr;
@@ -48,6 +76,9 @@ void DataGrid::setDataset(Dataset *dataset)
     m_model = new DatasetModel(dataset, this);
     setModel(m_model);
     connect(dataset, &Dataset::currentChanged, this, &DataGrid::followDataset);
+    connect(dataset, &Dataset::openFailed, this, &DataGrid::reportOpenFailure);
+    if (!reporters().value(dataset))
+        reporters().insert(dataset, this);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyVisibility);
     connect(m_model, &DatasetModel::columnVisibilityChanged, this, &DataGrid::applyVisibility);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -65,11 +96,10 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     if (!m_model)
         return;
+    // New columns are sized afresh.
+    m_dragged.clear();
+    m_fitted.clear();
     m_model->setColumns(columns);
-    // Widths once, so that a new query keeps what the operator dragged.
-    for (int c = 0; c < columns.size(); ++c)
-        if (columns[c].width > 0)
-            setColumnWidth(c, columns[c].width);
 }
 
 void DataGrid::setFields(const QStringList &fields)
@@ -96,17 +126,91 @@ void DataGrid::applyVisibility()
         return;
     for (int c = 0; c < m_model->columnCount(); ++c)
         setColumnHidden(c, !m_model->isColumnVisible(c));
+    fitColumns();
     if (Dataset *ds = dataset())
         followDataset(ds->current());
+}
+
+int DataGrid::textWidth(const QString &text) const
+{
+    // The text and the cell's margins on both sides.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(text) + 2 * margin + 4;
+}
+
+int DataGrid::titleWidth(int column) const
+{
+    if (!m_model)
+        return 0;
+    // Measured bold, as the title of the sorted column is drawn.
+    QFont font = horizontalHeader()->font();
+    font.setBold(true);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return QFontMetrics(font).horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + 4 * margin;
+}
+
+int DataGrid::fittedWidth(int column) const
+{
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return 0;
+    int width = titleWidth(column);
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int rows = std::min(m_model->rowCount(), std::max(FirstScreenRows, viewport()->height() / rowHeight + 1));
+    for (int r = 0; r < rows; ++r)
+        width = std::max(width, textWidth(m_model->text(r, column).left(CapChars)));
+    return width;
 }
 
 void DataGrid::fitColumns()
 {
     if (!m_model)
         return;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        if (m_model->columns()[c].width <= 0 && !isColumnHidden(c))
-            resizeColumnToContents(c);
+    m_fitting = true;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const QString field = m_model->field(c).toLower();
+        if (isColumnHidden(c) || m_dragged.contains(field))
+            continue;
+        // Columns only grow, so that a narrower result does not make them jump.
+        const int width = std::max(fittedWidth(c), m_fitted.value(field));
+        m_fitted.insert(field, width);
+        setColumnWidth(c, width);
+    }
+    m_fitting = false;
+}
+
+QString DataGrid::cellToolTip(const QModelIndex &index) const
+{
+    if (!m_model || !index.isValid())
+        return {};
+    const QString text = m_model->text(index.row(), index.column());
+    return textWidth(text) > columnWidth(index.column()) ? text : QString();
+}
+
+bool DataGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = cellToolTip(indexAt(help->pos()));
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void DataGrid::reportOpenFailure(const QString &error)
+{
+    auto *ds = qobject_cast<Dataset *>(sender());
+    if (!ds)
+        return;
+    QPointer<DataGrid> &reporter = reporters()[ds];
+    if (!reporter || reporter->dataset() != ds)
+        reporter = this;
+    if (reporter != this)
+        return;
+    Msg::error(window(), Look::readFailedText(error));
 }
 
 void DataGrid::sortByTitle(int column)

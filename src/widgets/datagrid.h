@@ -2,6 +2,8 @@
 
 #include "datasetmodel.h"
 
+#include <QHash>
+#include <QSet>
 #include <QTableView>
 
 class Dataset;
@@ -10,6 +12,15 @@ class Dataset;
 // dataset's current row follow each other. A click on a column title sorts
 // the shown rows by that column: ascending, or descending when already sorted
 // ascending by it; the sorted title is drawn bold.
+//
+// Columns size themselves: at every new result each column grows to its title
+// and to the values of the first screen of rows, a value counting for at most
+// CapChars characters; a value wider than its column shows whole as the
+// cell's tooltip. A column the operator has dragged keeps its width.
+//
+// A query that fails to open is reported here ("数据读取失败：…", caption
+// "错误"), once however many grids show it, so that no list ever shows a
+// failure as an empty list.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -28,9 +39,20 @@ public:
     void setRowStyle(RowStyleRule rule);
     void setFieldVisible(const QString &field, bool visible);
 
-    // Widens the columns without a width of their own to their contents
-    // (judged on the first rows).
+    // How many characters of a value count for a column's width.
+    static constexpr int CapChars = 30;
+    // How many rows count as the first screen when the grid is still small.
+    static constexpr int FirstScreenRows = 50;
+
+    // Grows the visible columns that the operator has not dragged to their
+    // title and first values (done at every new result).
     void fitColumns();
+    // The width a column's title asks for.
+    int titleWidth(int column) const;
+    // The width a column's title and first values ask for.
+    int fittedWidth(int column) const;
+    // The full text of a cell that does not fit its column, else "".
+    QString cellToolTip(const QModelIndex &index) const;
 
     // Title-click sort on (the default) or off.
     void setTitleSort(bool on) { m_titleSort = on; }
@@ -45,6 +67,7 @@ signals:
     void enterPressed(int row);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
@@ -52,8 +75,13 @@ private:
     void followDataset(int row);
     void followView(const QModelIndex &current);
     void applyVisibility();
+    void reportOpenFailure(const QString &error);
+    int textWidth(const QString &text) const;
 
     DatasetModel *m_model = nullptr;
     bool m_titleSort = true;
     bool m_syncing = false;
+    bool m_fitting = false;
+    QSet<QString> m_dragged;      // fields whose column the operator sized
+    QHash<QString, int> m_fitted; // field -> width the grid gave it
 };

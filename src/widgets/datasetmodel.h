@@ -9,9 +9,9 @@
 #include "db/dataset.h"
 
 // One column of a grid: the dataset field it shows, its title, its alignment
-// (numbers default to the right, texts to the left), whether it is shown, an
-// optional background of its own (the balance column's light cyan) and an
-// optional width in pixels.
+// (numbers default to the right, texts to the left), whether it is shown and
+// an optional background of its own (the balance column's light cyan). The
+// grid sizes the column to its values.
 struct GridColumn
 {
     QString field;
@@ -19,7 +19,6 @@ struct GridColumn
     Qt::Alignment alignment = {};
     bool visible = true;
     QColor background = {};
-    int width = 0;
 };
 
 // How one row is painted; an invalid colour leaves the grid's own.

@@ -1,6 +1,7 @@
 #include "listwindow.h"
 
 #include "db/dataset.h"
+#include "look.h"
 #include "msg.h"
 
 #include <QAction>
@@ -126,6 +127,33 @@ void ListWindow::setPanelText(int panel, const QString &text)
 void ListWindow::setPanelMoney(int panel, Money value)
 {
     setPanelText(panel, value.isValid() ? value.toShort() : QString());
+}
+
+void ListWindow::setCountPanel(int at, const QString &label)
+{
+    if (at < 0 || at + 1 >= m_panels.size())
+        return;
+    m_panels[at]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_panels[at]->setText(label);
+    if (m_countPanel < 0 && m_ds)
+        connect(m_ds, &Dataset::changed, this, &ListWindow::showCount);
+    m_countPanel = at + 1;
+    showCount();
+}
+
+void ListWindow::showCount()
+{
+    if (m_countPanel >= 0)
+        setPanelText(m_countPanel, m_ds && m_ds->isOpen() ? QString::number(m_ds->recordCount()) : QString());
+}
+
+bool ListWindow::deleteCurrent(const QString &question, const QString &emptyText)
+{
+    if (!requireRows(emptyText))
+        return false;
+    const bool deleted = Look::confirmDelete(this, *m_ds, question);
+    showCount();
+    return deleted;
 }
 
 void ListWindow::setSideWidget(QWidget *widget)

@@ -49,6 +49,11 @@ public:
     QString panelText(int panel) const;
     // A total as the status bar shows it: the shortest form of the amount.
     void setPanelMoney(int panel, Money value);
+    // The count of the rows shown: panel `at` holds `label` ("厂商数："),
+    // right-aligned, and panel `at` + 1 the number of rows, following every
+    // query, add, delete and import (empty while the query is closed).
+    void setCountPanel(int at, const QString &label);
+    void showCount();
     QStatusBar *statusBar() const { return m_status; }
 
     // A widget left of the grid (the category tree), with a splitter between.
@@ -64,6 +69,12 @@ public:
     bool requireRows(const QString &emptyText = QStringLiteral("没有数据可修改，请先查询！"));
 
     static QString notOpenText() { return QStringLiteral("数据表未打开，请先查询！"); }
+
+    // "删除": with rows shown, asks `question` and deletes the current row
+    // (the engine's text when that fails); the count follows. True when the
+    // row was deleted.
+    bool deleteCurrent(const QString &question,
+                       const QString &emptyText = QStringLiteral("没有数据可删除，请先查询！"));
 
     // Closes the window (and its frame inside the main window).
     void closeWindow();
@@ -86,4 +97,5 @@ private:
     QList<QLabel *> m_panels;
     QMenu *m_menu;
     bool m_closesDataset = true;
+    int m_countPanel = -1;
 };

@@ -95,6 +95,18 @@ Money MoneyEdit::value() const
     return Money::parse(t);
 }
 
+Money MoneyEdit::read(QString *message) const
+{
+    const QString t = text().trimmed();
+    Money::ParseError error = Money::ParseError::None;
+    Money m = Money::parse(t, &error);
+    if (m.isValid() && !acceptable(t))
+        m = Money::invalid(); // "+5", or "-5" where negatives are not allowed
+    if (!m.isValid() && message)
+        *message = Money::errorText(error == Money::ParseError::None ? Money::ParseError::NotANumber : error);
+    return m;
+}
+
 void MoneyEdit::setValue(Money value)
 {
     setText(value.isValid() ? value.toShort() : m_empty);

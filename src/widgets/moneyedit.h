@@ -24,6 +24,10 @@ public:
     // ("-", ".", "").
     Money value() const;
     void setValue(Money value);
+    // The value typed; when the text is not a number the field takes ("-",
+    // ".", "1.2.3") or does not fit an amount, the invalid amount, with the
+    // message a window shows in `message` ("不是有效的数值！", "数值超出范围！").
+    Money read(QString *message) const;
 
     // Rewrites a text with more than two decimals as "0.00" (half to even:
     // 12.345 becomes 12.34); true when it rewrote the text.

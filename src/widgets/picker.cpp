@@ -2,8 +2,11 @@
 
 #include "datagrid.h"
 #include "db/dataset.h"
+#include "look.h"
+#include "modal.h"
 #include "msg.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +39,12 @@ Picker::Picker(Dataset *dataset, const QString &what, QWidget *parent)
 
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this] { choose(); });
     connect(m_grid, &DataGrid::enterPressed, this, [this] { choose(); });
+}
+
+void Picker::setDataset(Dataset *dataset)
+{
+    m_ds = dataset;
+    m_grid->setDataset(dataset);
 }
 
 void Picker::setMark(const QString &mark)
@@ -163,4 +172,118 @@ void Picker::showEvent(QShowEvent *event)
         m_fields.first()->setFocus(Qt::OtherFocusReason);
     else
         m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+bool writeToOpener(QWidget *opener, const QString &name, const QString &text)
+{
+    if (!opener || name.isEmpty())
+        return false;
+    QList<QWidget *> candidates;
+    if (opener->objectName() == name)
+        candidates << opener;
+    candidates << opener->findChildren<QWidget *>(name);
+    for (QWidget *w : std::as_const(candidates)) {
+        if (w->window() != opener->window())
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setText(text);
+            return true;
+        }
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            if (c->isEditable()) {
+                c->setEditText(text);
+                return true;
+            }
+            const int at = c->findText(text);
+            if (at >= 0)
+                c->setCurrentIndex(at);
+            return at >= 0;
+        }
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            l->setText(text);
+            return true;
+        }
+    }
+    return false;
+}
+
+TablePicker::TablePicker(const PickerSpec &spec, Connection &connection, QWidget *opener)
+    : Picker(nullptr, spec.what, opener), m_spec(spec), m_opener(opener),
+      m_query(new Dataset(connection, spec.table, this))
+{
+    setObjectName(spec.objectName);
+    setWindowTitle(spec.caption);
+    if (spec.cream)
+        Look::cream(this);
+    resize(spec.size);
+    setDataset(m_query);
+    grid()->setColumns(spec.columns);
+    for (const PickerSearch &s : spec.searches)
+        m_edits << addSearchField(s.name, s.label);
+    addChooseButton();
+    if (spec.add) {
+        connect(addButton(QStringLiteral("xin"), QStringLiteral("新增")), &QPushButton::clicked, this, [this] {
+            m_spec.add(this);
+            search();
+        });
+    }
+    addCloseButton();
+    setSearch([this] { runSearch(); });
+}
+
+QLineEdit *TablePicker::searchEdit(const QString &name) const
+{
+    for (QLineEdit *e : m_edits)
+        if (e->objectName() == name)
+            return e;
+    return nullptr;
+}
+
+void TablePicker::runSearch()
+{
+    Dataset &q = *m_query;
+    q.freeze();
+    q.close();
+    q.clearBindings();
+    q.clearSql();
+    q.addSql(QStringLiteral("SELECT * FROM ") + m_spec.table);
+    QString joiner = QStringLiteral("where ");
+    for (const QString &condition : std::as_const(m_spec.conditions)) {
+        q.addSql(joiner + condition);
+        joiner = QStringLiteral("and ");
+    }
+    for (int i = 0; i < m_spec.searches.size(); ++i) {
+        const PickerSearch &s = m_spec.searches[i];
+        const QString text = m_edits[i]->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        const QString param = QStringLiteral(":p%1").arg(i);
+        if (s.exact) {
+            q.addSql(joiner + s.field + QStringLiteral(" = ") + param);
+            q.bind(param, text);
+        } else {
+            q.addSql(joiner + s.field + QStringLiteral(" like ") + param + QStringLiteral(" escape '\\'"));
+            q.bind(param, containsPattern(text));
+        }
+        joiner = QStringLiteral("and ");
+    }
+    q.addSql(QStringLiteral("order by id"));
+    q.open();
+    q.thaw();
+}
+
+bool TablePicker::run(const QString &mark, const std::function<void(const QString &)> &chosen)
+{
+    setMark(mark);
+    bool picked = false;
+    setOnChosen([&](Dataset &q) {
+        for (const PickerTarget &t : m_spec.targets.value(mark))
+            writeToOpener(m_opener, t.control, q.text(t.field));
+        if (chosen)
+            chosen(q.text(m_spec.returns));
+        picked = true;
+    });
+    Modal::exec(*this);
+    setOnChosen({});
+    return picked;
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "datasetmodel.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QSize>
 #include <functional>
 
+class Connection;
 class DataGrid;
 class Dataset;
 class QHBoxLayout;
@@ -29,6 +34,8 @@ public:
     Picker(Dataset *dataset, const QString &what, QWidget *parent = nullptr);
 
     Dataset *dataset() const { return m_ds; }
+    // The query the grid shows and the choice reads.
+    void setDataset(Dataset *dataset);
     DataGrid *grid() const { return m_grid; }
 
     void setMark(const QString &mark);
@@ -78,4 +85,80 @@ private:
     QList<QLineEdit *> m_fields;
     Chosen m_chosen;
     Search m_search;
+};
+
+// Writes a chosen value into the control `name` of the opener's window: the
+// opener itself when it has that name, or one of its controls (not one of a
+// dialog it has opened meanwhile). A line edit or a hidden text takes the
+// text; a drop-down shows it (an editable one as its text, another one by
+// selecting the entry of that text). False when there is no such control or a
+// drop-down has no such entry.
+bool writeToOpener(QWidget *opener, const QString &name, const QString &text);
+
+// A search field of a picker described by a table: its objectName, the label
+// before it, the field it searches, and whether it searches for the field
+// containing the text (literally: "%" and "_" are characters) or equal to it.
+// An empty field adds no condition.
+struct PickerSearch
+{
+    QString name = {};
+    QString label = {};
+    QString field = {};
+    bool exact = false;
+};
+
+// A field of the chosen record and the opener's control it goes into.
+struct PickerTarget
+{
+    QString field = {};
+    QString control = {};
+};
+
+// A picker as data: what it reads, shows, searches and hands over.
+struct PickerSpec
+{
+    QString objectName; // "TFghs2"
+    QString caption;    // "选择厂商资料"
+    QString what;       // "厂商": "没有厂商可选择！"
+    QString table;      // read by the picker's own query, in `id` order
+    QStringList conditions; // fixed conditions on the table, without values ("shbj='未审核'")
+    QList<GridColumn> columns;
+    QList<PickerSearch> searches;
+    QString returns; // the field handed to the opener's callback ("mc")
+    // By the mark `xzbj`: the opener's controls the choice writes into. A
+    // mark not listed writes nothing.
+    QHash<QString, QList<PickerTarget>> targets;
+    // "新增" (`xin`) between "选择" and "关闭" when set: adds a record (the
+    // picker is the dialog's parent), then the picker searches again.
+    std::function<void(QWidget *picker)> add;
+    QSize size{860, 460};
+    bool cream = true;
+};
+
+// The picker a PickerSpec describes. Its search runs on a query of its own,
+// so that it never moves the rows another window shows.
+class TablePicker : public Picker
+{
+    Q_OBJECT
+public:
+    TablePicker(const PickerSpec &spec, Connection &connection, QWidget *opener);
+
+    const PickerSpec &spec() const { return m_spec; }
+    QWidget *opener() const { return m_opener; }
+    // A search field by its objectName.
+    QLineEdit *searchEdit(const QString &name) const;
+
+    // Runs the picker modally with the mark: the chosen record goes into the
+    // opener's controls that the mark names, then its `returns` field to
+    // `chosen` when given. True when a record was chosen.
+    bool run(const QString &mark, const std::function<void(const QString &)> &chosen = {});
+
+    // The search of the fields as they stand.
+    void runSearch();
+
+private:
+    PickerSpec m_spec;
+    QWidget *m_opener;
+    Dataset *m_query;
+    QList<QLineEdit *> m_edits;
 };

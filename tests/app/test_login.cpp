@@ -4,6 +4,7 @@
 #include "app/Ulikai1.h"
 #include "app/Utjyh1.h"
 #include "app/menutable.h"
+#include "support/faults.h"
 
 #include <QAction>
 #include <QLabel>
@@ -410,6 +411,20 @@ TEST_F(ShellTest, OperatorDialogKeysMoveOnSaveAndClose)
     EXPECT_EQ(Modal::exec(dlg), QDialog::Rejected);
     EXPECT_TRUE(msgs.messages.empty());
     EXPECT_TRUE(Password::verify(QStringLiteral("pw"), storedHash(QStringLiteral("Carl"))));
+}
+
+TEST_F(ShellTest, AFailingDuplicateCheckAddsNoOperator)
+{
+    ASSERT_TRUE(TestSupport::breakReads(db.connection(), QStringLiteral("yhsz")));
+    TFtjyh1 dlg;
+    dlg.prepare(TFtjyh1::Add);
+    dlg.show();
+    dlg.Edit1->setText(QStringLiteral("Carl"));
+    dlg.BitBtn1->click();
+    ASSERT_EQ(msgs.messages.size(), 1u);
+    EXPECT_EQ(msgs.messages[0].caption.toStdString(), "错误");
+    EXPECT_TRUE(msgs.messages[0].text.startsWith(QStringLiteral("数据读取失败："))) << msgs.lastText().toStdString();
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from yhsz_real where yhmc = 'Carl'"))->toInteger(), 0);
 }
 
 } // namespace

@@ -126,10 +126,11 @@ protected:
         return column(QStringLiteral("select count(*) from ") + table).value(0).toInt();
     }
     // The card numbers the member query shows, in order.
-    static QStringList shownCards()
+    static QStringList shownCards() { return shownCards(DM1->AQkh1); }
+    // The cards a picker's own query shows.
+    static QStringList shownCards(const Dataset &q)
     {
         QStringList out;
-        Dataset &q = DM1->AQkh1;
         const int col = q.columnIndex(QStringLiteral("bm"));
         for (int row = 0; q.isOpen() && row < q.recordCount(); ++row)
             out << q.valueAt(row, col).toText();

@@ -123,7 +123,7 @@ TEST_F(MemberQueryTest, ThePickerWritesTheChosenCardIntoItsOpener)
             seenMark = p.mark();
             // Blocked members can be chosen.
             p.Edit2->setText(QStringLiteral("李"));
-            EXPECT_EQ(shownCards(), QStringList{"1002"});
+            EXPECT_EQ(shownCards(*p.dataset()), QStringList{"1002"});
             p.findChild<QPushButton *>(QStringLiteral("xuan"))->click();
             return int(QDialog::Rejected);
         });
@@ -137,15 +137,19 @@ TEST_F(MemberQueryTest, ThePickerWritesTheChosenCardIntoItsOpener)
 
 TEST_F(MemberQueryTest, ThePickerSearchesLiterallyAndSaysWhenThereIsNothingToChoose)
 {
+    // The member list, open meanwhile, keeps its rows.
+    DM1->AQkh1.setSql(QStringLiteral("select * from kh order by id"));
+    ASSERT_TRUE(DM1->AQkh1.open());
+    const QStringList listed = shownCards();
     Opener opener(QStringLiteral("hybm"));
     dialogs.on("TFkh2", [&](QDialog &d) {
         auto &p = static_cast<TFkh2 &>(d);
-        EXPECT_EQ(shownCards().size(), 5);
+        EXPECT_EQ(shownCards(*p.dataset()).size(), 5);
         p.Edit1->setText(QStringLiteral("%"));
-        EXPECT_EQ(shownCards(), QStringList{"10%4"});
+        EXPECT_EQ(shownCards(*p.dataset()), QStringList{"10%4"});
         p.Edit1->clear();
         p.Edit2->setText(QStringLiteral("_"));
-        EXPECT_EQ(shownCards(), QStringList{"1003"});
+        EXPECT_EQ(shownCards(*p.dataset()), QStringList{"1003"});
         p.Edit2->setText(QStringLiteral("无此人"));
         p.findChild<QPushButton *>(QStringLiteral("xuan"))->click();
         EXPECT_EQ(s(msgs.lastText()), "没有会员可选择！");
@@ -154,6 +158,8 @@ TEST_F(MemberQueryTest, ThePickerSearchesLiterallyAndSaysWhenThereIsNothingToCho
     });
     EXPECT_FALSE(TFkh2::pick(&opener, QStringLiteral("tjxs")));
     EXPECT_EQ(s(opener.field->text()), "");
+    EXPECT_EQ(shownCards(), listed);
+    EXPECT_EQ(listed.size(), 5);
 }
 
 TEST_F(MemberQueryTest, AMemberAddedFromThePickerNeedsALevelPickedFirst)

@@ -3,6 +3,7 @@
 // taking digits only, and the required fields.
 
 #include "partnersfixture.h"
+#include "support/faults.h"
 
 #include "records/Utjyg1.h"
 #include "records/Uyg1.h"
@@ -89,6 +90,21 @@ TEST_F(EmployeesTest, FieldRules)
     d.Edit6->setFocus();
     QTest::keyClick(d.Edit6, Qt::Key_Backspace);
     EXPECT_EQ(s(d.Edit6->text()), "0");
+}
+
+TEST_F(EmployeesTest, AFailingDuplicateCheckAddsNoEmployee)
+{
+    ASSERT_TRUE(TestSupport::breakReads(c(), QStringLiteral("yg")));
+    TFtjyg1 d;
+    d.prepareAdd();
+    d.show();
+    d.Edit1->setText(QStringLiteral("王丽"));
+    d.saveButton()->click();
+    ASSERT_EQ(msgs.messages.size(), 1u);
+    EXPECT_EQ(s(msgs.messages[0].caption), "错误");
+    EXPECT_TRUE(msgs.messages[0].text.startsWith(QStringLiteral("数据读取失败："))) << s(msgs.lastText());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from yg_real")), 0);
+    EXPECT_EQ(s(d.Edit1->text()), "王丽");
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(PartnerPickersTest, TheChoiceGoesIntoTheControlTheMarkNames)
                 EXPECT_EQ(s(d.findChild<QLabel *>("xzbj")->text()), s(it.key()));
                 // "_" is a character, not a wildcard.
                 field(&d, f.nameSearch)->setText(QStringLiteral("_"));
-                EXPECT_EQ(DM1->query("AQ" + f.table + "1")->recordCount(), 1);
+                EXPECT_EQ(static_cast<Picker &>(d).dataset()->recordCount(), 1);
                 click(&d, "xuan");
                 EXPECT_FALSE(d.isVisible());
                 return int(QDialog::Rejected);
@@ -132,10 +132,17 @@ TEST_F(PartnerPickersTest, SearchesLiterallyAndRefusesAnEmptyChoice)
     for (const PickerFamily &f : pickers()) {
         SCOPED_TRACE(f.name);
         seed(*this, f);
-        Dataset &q = *DM1->query("AQ" + f.table + "1");
+        // The list of the same table, open in another window, keeps its rows
+        // whatever the picker searches.
+        Dataset &list = *DM1->query("AQ" + f.table + "1");
+        list.setSql("select * from " + f.table + " order by id");
+        ASSERT_TRUE(list.open());
+        ASSERT_TRUE(list.moveTo(3));
         msgs.clear();
         Opener opener;
         on(f.picker, [&](QDialog &d) {
+            Dataset &q = *static_cast<Picker &>(d).dataset();
+            EXPECT_NE(&q, &list);
             EXPECT_EQ(q.recordCount(), 4); // everything on showing
             QLineEdit *byName = field(&d, f.nameSearch);
             QLineEdit *byOther = field(&d, f.otherSearch);
@@ -161,6 +168,9 @@ TEST_F(PartnerPickersTest, SearchesLiterallyAndRefusesAnEmptyChoice)
         });
         EXPECT_FALSE(f.pick(&opener, f.targets.begin().key()));
         EXPECT_TRUE(opener.filled().isEmpty());
+        EXPECT_EQ(list.recordCount(), 4);
+        EXPECT_EQ(list.current(), 3);
+        list.close();
     }
 }
 
@@ -168,7 +178,6 @@ TEST_F(PartnerPickersTest, AddingFromThePickerShowsTheNewRecordThere)
 {
     for (const PickerFamily &f : pickers()) {
         SCOPED_TRACE(f.name);
-        Dataset &q = *DM1->query("AQ" + f.table + "1");
         Opener opener;
         on(f.dialog, [&](QDialog &d) {
             EXPECT_EQ(s(d.findChild<QLabel *>("ST1")->text()), "新增");
@@ -179,6 +188,7 @@ TEST_F(PartnerPickersTest, AddingFromThePickerShowsTheNewRecordThere)
             return int(QDialog::Rejected);
         });
         on(f.picker, [&](QDialog &d) {
+            Dataset &q = *static_cast<Picker &>(d).dataset();
             EXPECT_EQ(q.recordCount(), 0);
             click(&d, "xin");
             EXPECT_EQ(q.recordCount(), 1);

@@ -31,7 +31,9 @@ class GoodsPickerTest : public GoodsTest
 {
 protected:
     GoodsPickerTest() { fillShop(); }
-    Dataset &q() { return DM1->AQsp1; }
+    // The goods query shown: a picker's own while one is open, else the list's.
+    Dataset *picker = nullptr;
+    Dataset &q() { return picker ? *picker : DM1->AQsp1; }
     QStringList listed()
     {
         QStringList names;
@@ -117,9 +119,14 @@ TEST_F(GoodsPickerTest, SearchAndTree)
 {
     addItem({QStringLiteral("美发"), QStringLiteral("7_1"), QStringLiteral("5%啫喱"), QStringLiteral("支"), "9", "1"});
     addItem({QStringLiteral("美发"), QStringLiteral("701"), QStringLiteral("50啫喱"), QStringLiteral("支"), "9", "1"});
+    // The goods list, open meanwhile, keeps its rows.
+    ASSERT_TRUE(TFsp1::openAll());
+    const int listedByTheList = DM1->AQsp1.recordCount();
     Opener opener;
     on(QStringLiteral("TFsp2"), [&](QDialog &d) {
         auto &p = static_cast<TFsp2 &>(d);
+        picker = p.dataset();
+        EXPECT_NE(picker, &DM1->AQsp1);
         EXPECT_EQ(listed().size(), 7);
         type(p.Edit2, QStringLiteral("5%"));
         EXPECT_EQ(listed(), QStringList{QStringLiteral("5%啫喱")});
@@ -137,6 +144,9 @@ TEST_F(GoodsPickerTest, SearchAndTree)
         return int(QDialog::Rejected);
     });
     TFsp2::run(&opener, QStringLiteral("tjcg"));
+    picker = nullptr;
+    EXPECT_EQ(DM1->AQsp1.recordCount(), listedByTheList);
+    EXPECT_EQ(listedByTheList, 7);
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("没有项目可选择！")});
     EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("警告"));
 }
@@ -150,6 +160,7 @@ TEST_F(GoodsPickerTest, BillPickerHandsEveryChoiceOnAndStaysOpen)
     QPointer<TFsp3> picker = MdiChildren::activateOrCreate<TFsp3>(&area, [] { return new TFsp3; });
     QStringList chosen;
     picker->setOnChosen([&](Dataset &d) { chosen << d.text(QStringLiteral("ppgg")); });
+    this->picker = picker->dataset();
     EXPECT_EQ(listed().size(), 5) << "shown: the search ran";
     ASSERT_TRUE(q().locate(QStringLiteral("ppgg"), QStringLiteral("发蜡")));
     for (int i = 0; i < 3; ++i)

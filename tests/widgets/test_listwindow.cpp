@@ -95,3 +95,38 @@ TEST_F(ListWindowTest, EscapeClosesTheWindowAndItsQueryInsideTheMainWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListWindowTest, TheCountFollowsTheRowsAndDeleteAsksFirst)
+{
+    std::unique_ptr<ListWindow> w(makeList(&q));
+    w->setCountPanel(0, QStringLiteral("客户数："));
+    EXPECT_EQ(s(w->panelText(0)), "客户数：");
+    EXPECT_EQ(s(w->panelText(1)), ""); // closed
+    fill();
+    EXPECT_EQ(s(w->panelText(1)), "4");
+    add(QStringLiteral("2001"), QStringLiteral("新"), "0");
+    EXPECT_EQ(s(w->panelText(1)), "5");
+
+    MsgRecorder rec;
+    ASSERT_TRUE(q.locate(QStringLiteral("bm"), QStringLiteral("1001")));
+    rec.answers.push_back(Msg::Answer::Cancel);
+    EXPECT_FALSE(w->deleteCurrent(QStringLiteral("确定要删除此会员么？")));
+    EXPECT_EQ(q.recordCount(), 5);
+    EXPECT_TRUE(w->deleteCurrent(QStringLiteral("确定要删除此会员么？")));
+    EXPECT_EQ(s(w->panelText(1)), "4");
+    EXPECT_FALSE(q.locate(QStringLiteral("bm"), QStringLiteral("1001")));
+    EXPECT_EQ(rec.texts(), (QStringList{"确定要删除此会员么？", "确定要删除此会员么？"}));
+    EXPECT_EQ(rec.messages[0].icon, Msg::Icon::Question);
+
+    // Nothing listed: the list says so and asks nothing.
+    rec.clear();
+    q.setSql(QStringLiteral("select * from kh where bm = 'none'"));
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(s(w->panelText(1)), "0");
+    EXPECT_FALSE(w->deleteCurrent(QStringLiteral("确定要删除此会员么？")));
+    EXPECT_EQ(rec.texts(), QStringList{"没有数据可删除，请先查询！"});
+}
+
+} // namespace

@@ -102,3 +102,46 @@ TEST(MoneyEditTest, ValueAndDecimalTrimming)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MoneyEditTest, ReadGivesTheValueOrTheMessage)
+{
+    ensureApplication();
+    struct Case
+    {
+        const char *text;
+        bool negative;
+        const char *value;   // shortest form, or "" when refused
+        const char *message; // when refused
+    };
+    const Case cases[] = {
+        {"12.5", false, "12.5", ""},
+        {" 7 ", false, "7", ""},
+        {"-3", true, "-3", ""},
+        {"-", true, "", "不是有效的数值！"},
+        {".", false, "", "不是有效的数值！"},
+        {"1.2.3", false, "", "不是有效的数值！"},
+        {"-3", false, "", "不是有效的数值！"},
+        {"+3", false, "", "不是有效的数值！"},
+        {"99999999999999999", false, "", "数值超出范围！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        MoneyEdit e;
+        e.setAllowNegative(c.negative);
+        e.setText(QString::fromLatin1(c.text)); // as a pasted or loaded text would stand
+        QString message = QStringLiteral("unchanged");
+        const Money m = e.read(&message);
+        if (*c.value) {
+            ASSERT_TRUE(m.isValid());
+            EXPECT_EQ(s(m.toShort()), c.value);
+            EXPECT_EQ(s(message), "unchanged");
+        } else {
+            EXPECT_FALSE(m.isValid());
+            EXPECT_EQ(s(message), c.message);
+        }
+    }
+}
+
+} // namespace

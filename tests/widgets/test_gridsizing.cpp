@@ -1,0 +1,114 @@
+// What every grid does by itself: columns sized to their values, tooltips for
+// cut values, failed reads reported; and the look of picker-filled fields.
+#include "kitfixture.h"
+#include "support/msgrecorder.h"
+#include "widgets/datagrid.h"
+#include "widgets/listwindow.h"
+#include "widgets/look.h"
+#include "widgets/picker.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+
+namespace {
+
+struct GridSizingTest : MemberTable
+{
+    DataGrid grid;
+    GridSizingTest()
+    {
+        fill();
+        grid.setDataset(&q);
+        grid.setColumns({{QStringLiteral("bm"), QStringLiteral("会员卡号")},
+                         {QStringLiteral("mc"), QStringLiteral("会员姓名")},
+                         {QStringLiteral("xb"), QStringLiteral("性别")}});
+        grid.resize(600, 300);
+        grid.show();
+    }
+    int textWidth(const QString &text) const { return grid.fontMetrics().horizontalAdvance(text); }
+    int titleWidth(int column) const { return grid.titleWidth(column); }
+};
+
+TEST_F(GridSizingTest, ColumnsFitTheirTitleAndValuesUpToTheCap)
+{
+    // Short values: the title decides.
+    EXPECT_GE(grid.columnWidth(2), titleWidth(2));
+    EXPECT_LT(grid.columnWidth(2), titleWidth(2) + 20);
+
+    const QString longName = QString(300, QChar(u'名'));
+    const QString card = QStringLiteral("XS2026121200017");
+    add(card, longName, "1");
+    openAll();
+    // The whole card number shows; the name counts for 30 characters.
+    EXPECT_GE(grid.columnWidth(0), textWidth(card));
+    EXPECT_GE(grid.columnWidth(1), textWidth(longName.left(DataGrid::CapChars)));
+    EXPECT_LT(grid.columnWidth(1), textWidth(longName.left(DataGrid::CapChars + 2)));
+
+    // The cut name is the cell's tooltip; a value that fits has none.
+    const int row = q.recordCount() - 1;
+    EXPECT_EQ(grid.cellToolTip(grid.model()->index(row, 1)), longName);
+    EXPECT_EQ(grid.cellToolTip(grid.model()->index(row, 0)), QString());
+    EXPECT_EQ(grid.cellToolTip(grid.model()->index(0, 1)), QString());
+
+    // A narrower result does not make the columns jump back.
+    const int wide = grid.columnWidth(1);
+    q.setSql(QStringLiteral("select * from kh where bm = '1001'"));
+    ASSERT_TRUE(q.open());
+    EXPECT_EQ(grid.columnWidth(1), wide);
+    // New columns are sized afresh.
+    grid.setColumns({{QStringLiteral("mc"), QStringLiteral("会员姓名")}});
+    EXPECT_LT(grid.columnWidth(0), wide);
+    EXPECT_GE(grid.columnWidth(0), textWidth(QStringLiteral("张三")));
+}
+
+TEST_F(GridSizingTest, OnlyTheFirstScreenOfRowsCounts)
+{
+    for (int i = 0; i < DataGrid::FirstScreenRows + 20; ++i)
+        add(QString::number(5000 + i), QStringLiteral("甲"), "0");
+    add(QStringLiteral("9999"), QString(20, QChar(u'乙')), "0"); // far below the first screen
+    openAll();
+    EXPECT_LT(grid.columnWidth(1), textWidth(QString(10, QChar(u'乙'))));
+    // Its tooltip still tells the whole name.
+    EXPECT_EQ(grid.cellToolTip(grid.model()->index(q.recordCount() - 1, 1)), QString(20, QChar(u'乙')));
+}
+
+TEST_F(GridSizingTest, AFailedReadIsReportedOnceAndNotShownAsAnEmptyList)
+{
+    MsgRecorder rec;
+    ListWindow list(&q);
+    DataGrid second(&q); // another grid on the same query says nothing more
+    q.setSql(QStringLiteral("select * from no_such_table"));
+    EXPECT_FALSE(q.open());
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_EQ(s(rec.messages[0].caption), "错误");
+    EXPECT_EQ(rec.messages[0].icon, Msg::Icon::Error);
+    EXPECT_EQ(s(rec.messages[0].text), s(QStringLiteral("数据读取失败：") + q.lastError()));
+    EXPECT_TRUE(rec.messages[0].text.contains(QStringLiteral("no_such_table")));
+
+    // A picker's failed search is reported the same way.
+    rec.clear();
+    PickerSpec spec;
+    spec.table = QStringLiteral("no_such_table");
+    spec.what = QStringLiteral("会员");
+    TablePicker picker(spec, db.connection(), nullptr);
+    picker.runSearch();
+    ASSERT_EQ(rec.messages.size(), 1u);
+    EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("数据读取失败："))) << s(rec.messages[0].text);
+}
+
+TEST(LookTest, PickerFilledFieldsAreGreyReadOnlyAndSayHowToFillThem)
+{
+    ensureApplication();
+    QLineEdit plain, filled, discount;
+    Look::pickerFilled(&filled);
+    Look::pickerFilled(&discount, QStringLiteral("会员折扣"));
+    EXPECT_FALSE(Look::isPickerFilled(&plain));
+    EXPECT_TRUE(Look::isPickerFilled(&filled));
+    EXPECT_TRUE(filled.isReadOnly());
+    EXPECT_NE(filled.palette().color(QPalette::Base), plain.palette().color(QPalette::Base));
+    EXPECT_EQ(s(filled.placeholderText()), "点右边按钮选择");
+    EXPECT_EQ(s(filled.toolTip()), "点右边按钮选择");
+    EXPECT_EQ(s(discount.placeholderText()), "会员折扣");
+}
+
+} // namespace
