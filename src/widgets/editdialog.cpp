@@ -83,8 +83,13 @@ void EditDialog::loadFields()
     if (!m_record)
         return;
     for (const Field &f : std::as_const(m_fields)) {
-        if (auto *m = qobject_cast<MoneyEdit *>(f.widget))
-            m->setValue(m_record->money(f.field));
+        if (auto *m = qobject_cast<MoneyEdit *>(f.widget)) {
+            // The row as it is: a negative value (an import) can be typed again.
+            const Money v = m_record->money(f.field);
+            if (v.isNegative())
+                m->setAllowNegative(true);
+            m->setValue(v);
+        }
         else if (auto *e = qobject_cast<QLineEdit *>(f.widget))
             e->setText(m_record->text(f.field));
         else if (auto *c = qobject_cast<QComboBox *>(f.widget))

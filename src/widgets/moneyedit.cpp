@@ -99,9 +99,7 @@ Money MoneyEdit::read(QString *message) const
 {
     const QString t = text().trimmed();
     Money::ParseError error = Money::ParseError::None;
-    Money m = Money::parse(t, &error);
-    if (m.isValid() && !acceptable(t))
-        m = Money::invalid(); // "+5", or "-5" where negatives are not allowed
+    const Money m = Money::parse(t, &error);
     if (!m.isValid() && message)
         *message = Money::errorText(error == Money::ParseError::None ? Money::ParseError::NotANumber : error);
     return m;

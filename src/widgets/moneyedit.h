@@ -24,9 +24,11 @@ public:
     // ("-", ".", "").
     Money value() const;
     void setValue(Money value);
-    // The value typed; when the text is not a number the field takes ("-",
-    // ".", "1.2.3") or does not fit an amount, the invalid amount, with the
-    // message a window shows in `message` ("不是有效的数值！", "数值超出范围！").
+    // The value in the field; when the text is not a number ("-", ".",
+    // "1.2.3") or does not fit an amount, the invalid amount, with the message
+    // a window shows in `message` ("不是有效的数值！", "数值超出范围！"). A
+    // negative value that stands in the field (an imported row) is read as it
+    // is, even where typing "-" is not allowed.
     Money read(QString *message) const;
 
     // Rewrites a text with more than two decimals as "0.00" (half to even:

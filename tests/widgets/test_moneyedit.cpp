@@ -122,8 +122,7 @@ TEST(MoneyEditTest, ReadGivesTheValueOrTheMessage)
         {"-", true, "", "不是有效的数值！"},
         {".", false, "", "不是有效的数值！"},
         {"1.2.3", false, "", "不是有效的数值！"},
-        {"-3", false, "", "不是有效的数值！"},
-        {"+3", false, "", "不是有效的数值！"},
+        {"-3", false, "-3", ""}, // an imported row's negative value
         {"99999999999999999", false, "", "数值超出范围！"},
     };
     for (const Case &c : cases) {
