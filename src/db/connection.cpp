@@ -108,6 +108,9 @@ bool Connection::open()
             m_errorText = r.message;
             return false;
         }
+        // An upgraded file replaced the one opened: open it.
+        if (r.status == Migrations::Status::Upgraded)
+            return open();
     }
     return true;
 }

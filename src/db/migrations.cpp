@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace Migrations {
 namespace {
@@ -158,28 +159,47 @@ Result upgrade(Connection &c)
         r.message = QStringLiteral("数据文件升级失败：有未完成的事务。") + untouched;
         return r;
     }
+    // The file itself is only ever replaced whole: the steps run on a copy
+    // beside it, which takes the file's place once they are all done. A
+    // failure leaves the file byte for byte as it was (an undone transaction
+    // of an encrypted file would rewrite its pages).
+    const QString path = c.path();
+    c.close();
     QString error;
-    r.backupPath = writeBackup(c.path(), from, &error);
+    r.backupPath = writeBackup(path, from, &error);
     if (r.backupPath.isEmpty()) {
         r.message = QStringLiteral("升级数据文件前无法写入备份：%1。").arg(error) + untouched;
         return r;
     }
-
+    const QString work = path + QStringLiteral(".upgrade");
+    QFile::remove(work);
     QString refusal;
-    bool ok = false;
-    {
-        Transaction tx(c);
-        ok = tx.isActive();
-        for (const Step &step : steps())
-            if (ok && step.version > from)
-                ok = step.run(c, &refusal);
-        ok = ok && c.exec(QStringLiteral("pragma user_version = %1").arg(currentVersion()));
-        ok = ok && tx.commit();
+    bool ok = QFile::copy(path, work);
+    if (!ok) {
+        error = QStringLiteral("无法写入“%1”").arg(work);
+    } else {
+        Connection w(work);
+        w.setUpgradeOnOpen(false);
+        ok = w.open();
+        if (ok) {
+            Transaction tx(w);
+            ok = tx.isActive();
+            for (const Step &step : steps())
+                if (ok && step.version > from)
+                    ok = step.run(w, &refusal);
+            ok = ok && w.exec(QStringLiteral("pragma user_version = %1").arg(currentVersion()));
+            ok = ok && tx.commit();
+        }
         if (!ok)
-            error = c.errorText();
+            error = w.errorText();
+    }
+    if (ok && std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        error = QStringLiteral("无法替换“%1”").arg(path);
     }
     if (!ok) {
-        // Rolled back: the file is as it was, the copy is not needed.
+        QFile::remove(work);
+        // The file is as it was: the copy is not needed.
         QFile::remove(r.backupPath);
         r.backupPath.clear();
         r.status = refusal.isEmpty() ? Status::Failed : Status::Refused;

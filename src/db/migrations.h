@@ -49,10 +49,11 @@ struct Result
 
 // Brings the open file to currentVersion(). An older file is first copied
 // whole into the folder "数据备份库" beside it (named after the file, the
-// version and the clock: "REDIrid1-升级前-v1-20240308093000.bak"), then every
-// missing step runs in one transaction that also writes the new version: the
-// file is upgraded whole or stays as it was. The connection must be open
-// with no transaction.
+// version and the clock: "REDIrid1-升级前-v1-20240308093000.bak"); then every
+// missing step runs in one transaction on a second copy, which replaces the
+// file once all are done. Upgraded: `c` is left closed, for the caller to
+// open the new file. Otherwise the file stays byte for byte as it was.
+// The connection must be open with no transaction.
 Result upgrade(Connection &c);
 
 // "数据文件的版本比本软件新，请使用新版本的软件打开！"

@@ -151,6 +151,7 @@ TEST_F(OldFile, IsUpgradedOnOpeningAfterABackupAndThenHasTheShapeOfANewFile)
     TempDb fresh;
     EXPECT_EQ(shape(c), shape(fresh.connection()));
 
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"REDIrid1.mdb"});
     // Opening it again finds it current: no second copy.
     c.close();
     ASSERT_TRUE(c.open());
@@ -194,6 +195,7 @@ TEST_F(OldFile, ARepeatedDocumentNumberRefusesTheUpgradeByTableAndNumber)
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.insert);
+        QFile::remove(path);
         SetUp();
         asIs({k.insert});
         const QByteArray before = bytes(path);
@@ -205,7 +207,6 @@ TEST_F(OldFile, ARepeatedDocumentNumberRefusesTheUpgradeByTableAndNumber)
         EXPECT_EQ(bytes(path), before);
         EXPECT_EQ(versionAsIs(), 1);
         EXPECT_TRUE(backups().isEmpty());
-        QFile::remove(path);
     }
 }
 
@@ -223,6 +224,7 @@ TEST_F(OldFile, AFailureInALaterStepUndoesTheEarlierOnesToo)
     EXPECT_EQ(bytes(path), before);
     EXPECT_EQ(versionAsIs(), 1);
     EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"REDIrid1.mdb"});
     // The guard of step 2 went with it.
     Connection old(path);
     old.setUpgradeOnOpen(false);
