@@ -314,7 +314,7 @@ void TFtjkh1::save()
     QString error;
     if (adding) {
         const Ledger::Result opened =
-            Ledger::open(c, Ledger::MemberRef::row(q.id()), {MemberLedger::Opened, operatorName(), QString()});
+            Ledger::openingLine(c, Ledger::MemberRef::row(q.id()), {MemberLedger::Opened, operatorName(), QString()});
         if (!opened.ok())
             error = opened.error;
     }

@@ -135,7 +135,7 @@ Result setValues(Connection &c, const MemberRef &member, const Values &values, c
     return apply(c, member, std::nullopt, values, entry);
 }
 
-Result open(Connection &c, const MemberRef &member, const Entry &entry)
+Result openingLine(Connection &c, const MemberRef &member, const Entry &entry)
 {
     Transaction tx(c);
     if (!tx.isActive())

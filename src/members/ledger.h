@@ -73,7 +73,7 @@ Result setValues(Connection &c, const MemberRef &member, const Values &values, c
 // Writes the opening line of a member that has none yet: the values stored
 // now, as the change from nothing (kinds MemberLedger::Opened, Imported,
 // Opening). The member row itself is not changed.
-Result open(Connection &c, const MemberRef &member, const Entry &entry);
+Result openingLine(Connection &c, const MemberRef &member, const Entry &entry);
 
 // A member whose ledger does not explain its values.
 struct Mismatch

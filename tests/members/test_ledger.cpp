@@ -35,7 +35,7 @@ protected:
                + column(QStringLiteral("select hyid || lx || bdye || '/' || ye from khls order by id"));
     }
     // Raw scaled integers in the concatenations above.
-    static QString r(const char *amount) { return QString::number(m(amount).raw()); }
+    static QString raw(const char *amount) { return QString::number(m(amount).raw()); }
     static const QString &now()
     {
         static const QString t = QStringLiteral("2026-03-14 10:00:00");
@@ -46,7 +46,7 @@ protected:
 TEST_F(LedgerTest, AChangeIsAppliedToTheMemberAndWrittenAsOneLine)
 {
     addMember("1001", "张三", "无卡顾客", "可用", {}, "100");
-    ASSERT_TRUE(Ledger::open(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
+    ASSERT_TRUE(Ledger::openingLine(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
 
     const Ledger::Result r = Ledger::post(c(), Ledger::MemberRef::card("1001"), {m("-30.5"), m("5"), m("30.5")},
                                           {MemberLedger::Consumption, QStringLiteral("收银员"),
@@ -55,16 +55,16 @@ TEST_F(LedgerTest, AChangeIsAppliedToTheMemberAndWrittenAsOneLine)
     EXPECT_EQ(r.before, (Ledger::Values{m("100"), Money(), Money()}));
     EXPECT_EQ(r.after, (Ledger::Values{m("69.5"), m("5"), m("30.5")}));
     EXPECT_EQ(one(QStringLiteral("select ye || '/' || zjf || '/' || zxf from kh where bm = '1001'")),
-              r("69.5") + u'/' + r("5") + u'/' + r("30.5"));
+              raw("69.5") + u'/' + raw("5") + u'/' + raw("30.5"));
     EXPECT_EQ(lines("1001"),
-              (QStringList{"期初|||" + r("100") + "|0|0|" + r("100") + "|0|0|" + now() + "|1001",
-                           "消费|收银员|XS202603140001|" + r("-30.5") + u'|' + r("5") + u'|' + r("30.5") + u'|'
-                               + r("69.5") + u'|' + r("5") + u'|' + r("30.5") + u'|' + now() + "|1001"}));
+              (QStringList{"期初|||" + raw("100") + "|0|0|" + raw("100") + "|0|0|" + now() + "|1001",
+                           "消费|收银员|XS202603140001|" + raw("-30.5") + u'|' + raw("5") + u'|' + raw("30.5") + u'|'
+                               + raw("69.5") + u'|' + raw("5") + u'|' + raw("30.5") + u'|' + now() + "|1001"}));
 
     // By the row's id as well; a card number held twice is the first member's.
     addMember("1001", "同号");
     const qint64 second = one(QStringLiteral("select max(id) from kh")).toLongLong();
-    ASSERT_TRUE(Ledger::open(c(), Ledger::MemberRef::row(second), {MemberLedger::Opened, {}, {}}).ok());
+    ASSERT_TRUE(Ledger::openingLine(c(), Ledger::MemberRef::row(second), {MemberLedger::Opened, {}, {}}).ok());
     EXPECT_EQ(Ledger::post(c(), Ledger::MemberRef::row(second), {m("7"), {}, {}}, {MemberLedger::TopUp, {}, {}})
                   .after.ye,
               m("7"));
@@ -79,7 +79,7 @@ TEST_F(LedgerTest, AChangeIsAppliedToTheMemberAndWrittenAsOneLine)
 TEST_F(LedgerTest, WhatCannotBePostedWritesNothing)
 {
     addMember("1001", "张三", "无卡顾客", "可用", {}, "100");
-    ASSERT_TRUE(Ledger::open(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
+    ASSERT_TRUE(Ledger::openingLine(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
     const Money huge = Money::fromRaw(std::numeric_limits<int64_t>::max() - 10);
     const struct
     {
@@ -102,10 +102,10 @@ TEST_F(LedgerTest, WhatCannotBePostedWritesNothing)
          [&] { return Ledger::setValues(c(), Ledger::MemberRef::card("1001"), {{}, {}, Money::invalid()}, {}); },
          Ledger::Status::Invalid},
         {"a second opening",
-         [&] { return Ledger::open(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opened, {}, {}}); },
+         [&] { return Ledger::openingLine(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opened, {}, {}}); },
          Ledger::Status::HasLines},
         {"opening an unknown card",
-         [&] { return Ledger::open(c(), Ledger::MemberRef::card("9999"), {MemberLedger::Opened, {}, {}}); },
+         [&] { return Ledger::openingLine(c(), Ledger::MemberRef::card("9999"), {MemberLedger::Opened, {}, {}}); },
          Ledger::Status::NoMember},
     };
     const QStringList before = everything();
@@ -129,13 +129,13 @@ TEST_F(LedgerTest, WhatCannotBePostedWritesNothing)
 TEST_F(LedgerTest, SettingValuesWritesTheDifferencesAndNothingWhenNoneDiffers)
 {
     addMember("1001", "张三", "无卡顾客", "可用", {}, "100");
-    ASSERT_TRUE(Ledger::open(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
+    ASSERT_TRUE(Ledger::openingLine(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
     const Ledger::Entry edit{MemberLedger::Edited, QStringLiteral("系统管理员"), {}};
     ASSERT_TRUE(Ledger::setValues(c(), Ledger::MemberRef::card("1001"), {m("80"), m("3"), Money()}, edit).ok());
     ASSERT_TRUE(Ledger::setValues(c(), Ledger::MemberRef::card("1001"), {m("80"), m("3"), Money()}, edit).ok());
     EXPECT_EQ(lines("1001").size(), 2);
-    EXPECT_EQ(lines("1001").value(1), "修改|系统管理员||" + r("-20") + u'|' + r("3") + "|0|" + r("80") + u'|'
-                                          + r("3") + "|0|" + now() + "|1001");
+    EXPECT_EQ(lines("1001").value(1), "修改|系统管理员||" + raw("-20") + u'|' + raw("3") + "|0|" + raw("80") + u'|'
+                                          + raw("3") + "|0|" + now() + "|1001");
 }
 
 TEST_F(LedgerTest, TheCheckFindsEveryMemberTheLedgerDoesNotExplain)
@@ -148,7 +148,7 @@ TEST_F(LedgerTest, TheCheckFindsEveryMemberTheLedgerDoesNotExplain)
     addMember("1001", "张三", "无卡顾客", "可用", {}, "10"); // written without a line
     addMember("1002", "李四");                              // nothing to explain
     addMember("1003", "王五", "无卡顾客", "可用", {}, "50");
-    ASSERT_TRUE(Ledger::open(c(), Ledger::MemberRef::card("1003"), {MemberLedger::Opened, {}, {}}).ok());
+    ASSERT_TRUE(Ledger::openingLine(c(), Ledger::MemberRef::card("1003"), {MemberLedger::Opened, {}, {}}).ok());
     ASSERT_TRUE(Ledger::post(c(), Ledger::MemberRef::card("1003"), {m("-5"), m("2"), m("5")},
                              {MemberLedger::Consumption, {}, {}}).ok());
     check = Ledger::check(c());
@@ -158,7 +158,7 @@ TEST_F(LedgerTest, TheCheckFindsEveryMemberTheLedgerDoesNotExplain)
     EXPECT_EQ(check.mismatches[0].difference(), (Ledger::Values{m("10"), {}, {}}));
 
     // Points changed behind the ledger's back.
-    ASSERT_TRUE(Ledger::open(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
+    ASSERT_TRUE(Ledger::openingLine(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
     ASSERT_TRUE(c().exec(QStringLiteral("update kh set zjf = zjf + 70000 where bm = '1003'")));
     check = Ledger::check(c());
     ASSERT_EQ(check.mismatches.size(), 1u);
@@ -192,8 +192,8 @@ TEST_F(LedgerTest, TheMemberDialogOpensAndEditsThroughTheLedger)
     });
     w.button(QStringLiteral("SB44"))->click();
     ASSERT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
-    EXPECT_EQ(lines("2001"), QStringList{"开户|系统管理员||" + r("88.5") + u'|' + r("6") + u'|' + r("100") + u'|'
-                                         + r("88.5") + u'|' + r("6") + u'|' + r("100") + u'|' + now() + "|2001"});
+    EXPECT_EQ(lines("2001"), QStringList{"开户|系统管理员||" + raw("88.5") + u'|' + raw("6") + u'|' + raw("100") + u'|'
+                                         + raw("88.5") + u'|' + raw("6") + u'|' + raw("100") + u'|' + now() + "|2001"});
 
     // An edit of the balance and the total: one line with the differences.
     ASSERT_TRUE(w.dataset()->locate(QStringLiteral("bm"), QStringLiteral("2001")));
@@ -207,8 +207,8 @@ TEST_F(LedgerTest, TheMemberDialogOpensAndEditsThroughTheLedger)
     });
     w.button(QStringLiteral("SB55"))->click();
     ASSERT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
-    EXPECT_EQ(lines("2001").value(1), "修改|系统管理员||" + r("11.5") + "|0|" + r("-10") + u'|' + r("100") + u'|'
-                                          + r("6") + u'|' + r("90") + u'|' + now() + "|2001");
+    EXPECT_EQ(lines("2001").value(1), "修改|系统管理员||" + raw("11.5") + "|0|" + raw("-10") + u'|' + raw("100") + u'|'
+                                          + raw("6") + u'|' + raw("90") + u'|' + now() + "|2001");
     EXPECT_EQ(s(w.dataset()->text(QStringLiteral("ye"))), "100");
     EXPECT_EQ(s(w.dataset()->text(QStringLiteral("mc"))), "改名");
 
@@ -230,7 +230,7 @@ TEST_F(LedgerTest, TheMemberDialogWritesNeitherRowNorLineWhenTheLineFails)
 {
     logInAs(QStringLiteral("系统管理员"));
     addMember("1001", "张三", "无卡顾客", "可用", {}, "10");
-    ASSERT_TRUE(Ledger::open(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
+    ASSERT_TRUE(Ledger::openingLine(c(), Ledger::MemberRef::card("1001"), {MemberLedger::Opening, {}, {}}).ok());
     ASSERT_TRUE(c().exec(QStringLiteral("create trigger no_lines before insert on khls "
                                         "begin select raise(abort, 'disk gone'); end")));
     TFkh1 w;

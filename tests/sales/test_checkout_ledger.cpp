@@ -14,7 +14,7 @@ protected:
         ShopTest::SetUp();
         // The fixture's members were written without their opening lines.
         for (const char *card : {"1001", "1002", "1003"})
-            ASSERT_TRUE(Ledger::open(dm->ADOC1, Ledger::MemberRef::card(QString::fromLatin1(card)),
+            ASSERT_TRUE(Ledger::openingLine(dm->ADOC1, Ledger::MemberRef::card(QString::fromLatin1(card)),
                                      {MemberLedger::Opening, {}, {}})
                             .ok());
         exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je) values "
