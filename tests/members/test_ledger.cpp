@@ -169,7 +169,7 @@ TEST_F(LedgerTest, TheCheckFindsEveryMemberTheLedgerDoesNotExplain)
 
     // A line whose values after were altered: the sums agree, the last line does not.
     ASSERT_TRUE(c().exec(QStringLiteral("update kh set zjf = zjf - 70000 where bm = '1003'")));
-    ASSERT_TRUE(c().exec(QStringLiteral("update khls set ye = 0 where id = (select max(id) from khls)")));
+    ASSERT_TRUE(c().exec(QStringLiteral("update khls set ye = 0 where id = (select max(id) from khls where hybm = '1003')")));
     check = Ledger::check(c());
     ASSERT_EQ(check.mismatches.size(), 1u);
     EXPECT_EQ(s(check.mismatches[0].hybm), "1003");

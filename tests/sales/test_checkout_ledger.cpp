@@ -42,7 +42,7 @@ TEST_F(CheckoutLedgerTest, ACheckoutIsOneConsumptionLineOfTheBill)
     ASSERT_TRUE(r.ok()) << s(r.error);
     EXPECT_EQ(rows("select l.hybm, l.sj, l.czy, l.dh, l.lx, l.bdye, l.bdzjf, l.bdzxf, l.ye, l.zjf, l.zxf "
                    "from khls l join kh k on k.id = l.hyid where k.bm = '1001' order by l.id"),
-              (QStringList{"1001|2024-03-08 10:00:00||||期初|200|10|0|200|10|0",
+              (QStringList{"1001|2024-03-08 10:00:00|||期初|200|10|0|200|10|0",
                            "1001|2024-03-08 10:00:00|收银员甲|XS202403080001|消费|-150|17|170|50|27|170"}));
     EXPECT_EQ(rows("select ye, zjf, zxf from kh where bm = '1001'"), QStringList{"50|27|170"});
     const Ledger::CheckResult check = Ledger::check(dm->ADOC1);
