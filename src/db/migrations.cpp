@@ -154,6 +154,13 @@ Result upgrade(Connection &c)
         r.status = Status::Current;
         return r;
     }
+    // An empty file holds no schema to upgrade: it is left alone, and what
+    // opens it finds none of the tables.
+    const auto tables = c.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'"));
+    if (tables && tables->toInteger() == 0) {
+        r.status = Status::Current;
+        return r;
+    }
     const QString untouched = QStringLiteral("数据文件没有任何改动。");
     if (c.inTransaction()) {
         r.message = QStringLiteral("数据文件升级失败：有未完成的事务。") + untouched;
