@@ -425,8 +425,8 @@ void BM_CheckoutTill(benchmark::State &state)
         const QByteArray dh = nextBill();
         const QByteArray bm = someCard(rng);
         pendingLines(db, dh, rng);
-        const auto total = c.scalar(QStringLiteral("select sum(je) from xsglc where dh = :dh"),
-                                    {{":dh", QString::fromLatin1(dh)}});
+        const auto total = c.scalar(QStringLiteral("select sum(je) as je from xsglc where dh = :dh"),
+                                    {{":dh", QString::fromLatin1(dh)}}, {QStringLiteral("je")});
         Posting::BillHeader h;
         h.dh = QString::fromLatin1(dh);
         h.rq = h.kdrq = QStringLiteral("2099-12-31");

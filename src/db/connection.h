@@ -3,6 +3,7 @@
 #include "sqlvalue.h"
 
 #include <QString>
+#include <QStringList>
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -45,11 +46,18 @@ public:
     Error error() const { return m_error; }
     QString errorText() const { return m_errorText; }
 
+    // Every statement run here is exactly one statement: text after it is an
+    // error, as are a bound name the statement does not hold and a parameter
+    // of the statement left unbound. Names may be given with or without ":".
+
     // Runs one statement that returns no rows.
     bool exec(const QString &sql, const Bindings &bindings = {});
     // The first column of the first row, or nullopt on failure; a statement
-    // without rows gives a null value.
-    std::optional<SqlValue> scalar(const QString &sql, const Bindings &bindings = {});
+    // without rows gives a null value. The column is read as an amount when
+    // its table declares it a number, or when `numberColumns` names it (a sum
+    // or other expression: "select sum(je) as je ...", {"je"}).
+    std::optional<SqlValue> scalar(const QString &sql, const Bindings &bindings = {},
+                                   const QStringList &numberColumns = {});
     // Rows changed by the last statement.
     int changes() const;
     qint64 lastInsertId() const;
@@ -60,8 +68,11 @@ public:
     static bool createDatabase(const QString &path, QString *errorText = nullptr);
 
     // For the engine only: a prepared statement from the cache, reset and
-    // bound; nullptr on failure with the error recorded.
+    // bound; nullptr on failure with the error recorded (the checks above).
     sqlite3_stmt *prepare(const QString &sql, const Bindings &bindings);
+    // The checks of prepare() without binding values; false with the error
+    // recorded.
+    bool check(const QString &sql, const Bindings &bindings);
     void recordError(const QString &what);
     sqlite3 *handle() const { return m_db; }
 
@@ -70,6 +81,7 @@ private:
     bool begin();
 
     void clearCache();
+    sqlite3_stmt *cached(const QString &sql);
 
     QString m_path;
     sqlite3 *m_db = nullptr;

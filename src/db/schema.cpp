@@ -344,16 +344,6 @@ const char *const Indexes[] = {
     "create index ix_khls_sj on khls(sj)",
 };
 
-QHash<QString, bool> makeNumberNames()
-{
-    QHash<QString, bool> names;
-    for (const Table &t : tables())
-        for (const Field &f : t.fields)
-            if (f.kind == Kind::Number)
-                names.insert(f.name, true);
-    return names;
-}
-
 } // namespace
 
 const std::vector<Table> &tables()
@@ -368,12 +358,6 @@ const Table *table(const QString &name)
         if (t.name == name)
             return &t;
     return nullptr;
-}
-
-bool isNumberField(const QString &name)
-{
-    static const QHash<QString, bool> names = makeNumberNames();
-    return names.contains(name.toLower());
 }
 
 QStringList createStatements()

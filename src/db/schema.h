@@ -27,9 +27,6 @@ struct Table
 
 const std::vector<Table> &tables();
 const Table *table(const QString &name);
-// True when a column of this name holds a number in any table; also true for
-// the aggregate columns of the statistics work tables.
-bool isNumberField(const QString &name);
 
 // Statements that create every table and index of a new database, at the
 // newest version of the schema (migrations.h).

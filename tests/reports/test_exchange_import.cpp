@@ -67,7 +67,7 @@ protected:
     QStringList column(const QString &sql)
     {
         Dataset q(dm.ADOC1, QString());
-        q.setSql(sql);
+        q.setStatement(sql);
         EXPECT_TRUE(q.open()) << q.lastError().toStdString();
         QStringList out;
         for (int r = 0; r < q.recordCount(); ++r)
