@@ -241,15 +241,11 @@ QLineEdit *TablePicker::searchEdit(const QString &name) const
 
 void TablePicker::runSearch()
 {
-    Dataset &q = *m_query;
-    q.freeze();
-    q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM ") + m_spec.table);
+    QStringList lines{QStringLiteral("SELECT * FROM ") + m_spec.table};
+    Bindings bindings;
     QString joiner = QStringLiteral("where ");
     for (const QString &condition : std::as_const(m_spec.conditions)) {
-        q.addSql(joiner + condition);
+        lines << joiner + condition;
         joiner = QStringLiteral("and ");
     }
     for (int i = 0; i < m_spec.searches.size(); ++i) {
@@ -259,15 +255,19 @@ void TablePicker::runSearch()
             continue;
         const QString param = QStringLiteral(":p%1").arg(i);
         if (s.exact) {
-            q.addSql(joiner + s.field + QStringLiteral(" = ") + param);
-            q.bind(param, text);
+            lines << joiner + s.field + QStringLiteral(" = ") + param;
+            bindings.emplace_back(param, text);
         } else {
-            q.addSql(joiner + s.field + QStringLiteral(" like ") + param + QStringLiteral(" escape '\\'"));
-            q.bind(param, containsPattern(text));
+            lines << joiner + s.field + QStringLiteral(" like ") + param + QStringLiteral(" escape '\\'");
+            bindings.emplace_back(param, containsPattern(text));
         }
         joiner = QStringLiteral("and ");
     }
-    q.addSql(QStringLiteral("order by id"));
+    lines << QStringLiteral("order by id");
+    Dataset &q = *m_query;
+    q.freeze();
+    q.close();
+    q.setStatement(lines, bindings);
     q.open();
     q.thaw();
 }

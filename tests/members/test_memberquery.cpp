@@ -138,7 +138,7 @@ TEST_F(MemberQueryTest, ThePickerWritesTheChosenCardIntoItsOpener)
 TEST_F(MemberQueryTest, ThePickerSearchesLiterallyAndSaysWhenThereIsNothingToChoose)
 {
     // The member list, open meanwhile, keeps its rows.
-    DM1->AQkh1.setSql(QStringLiteral("select * from kh order by id"));
+    DM1->AQkh1.setStatement(QStringLiteral("select * from kh order by id"));
     ASSERT_TRUE(DM1->AQkh1.open());
     const QStringList listed = shownCards();
     Opener opener(QStringLiteral("hybm"));

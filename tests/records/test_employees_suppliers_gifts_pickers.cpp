@@ -135,7 +135,7 @@ TEST_F(PartnerPickersTest, SearchesLiterallyAndRefusesAnEmptyChoice)
         // The list of the same table, open in another window, keeps its rows
         // whatever the picker searches.
         Dataset &list = *DM1->query("AQ" + f.table + "1");
-        list.setSql("select * from " + f.table + " order by id");
+        list.setStatement("select * from " + f.table + " order by id");
         ASSERT_TRUE(list.open());
         ASSERT_TRUE(list.moveTo(3));
         msgs.clear();

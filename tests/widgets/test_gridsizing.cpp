@@ -52,7 +52,7 @@ TEST_F(GridSizingTest, ColumnsFitTheirTitleAndValuesUpToTheCap)
 
     // A narrower result does not make the columns jump back.
     const int wide = grid.columnWidth(1);
-    q.setSql(QStringLiteral("select * from kh where bm = '1001'"));
+    q.setStatement(QStringLiteral("select * from kh where bm = '1001'"));
     ASSERT_TRUE(q.open());
     EXPECT_EQ(grid.columnWidth(1), wide);
     // New columns are sized afresh.
@@ -77,7 +77,7 @@ TEST_F(GridSizingTest, AFailedReadIsReportedOnceAndNotShownAsAnEmptyList)
     MsgRecorder rec;
     ListWindow list(&q);
     DataGrid second(&q); // another grid on the same query says nothing more
-    q.setSql(QStringLiteral("select * from no_such_table"));
+    q.setStatement(QStringLiteral("select * from no_such_table"));
     EXPECT_FALSE(q.open());
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(s(rec.messages[0].caption), "错误");

@@ -37,7 +37,7 @@ TEST_F(ListWindowTest, ChecksWarnWhenTheQueryIsClosedOrEmpty)
     }
 
     rec.clear();
-    q.setSql(QStringLiteral("select * from kh where bm = 'none'"));
+    q.setStatement(QStringLiteral("select * from kh where bm = 'none'"));
     ASSERT_TRUE(q.open());
     EXPECT_TRUE(w->requireOpen());
     EXPECT_FALSE(w->requireRows());
@@ -122,7 +122,7 @@ TEST_F(ListWindowTest, TheCountFollowsTheRowsAndDeleteAsksFirst)
 
     // Nothing listed: the list says so and asks nothing.
     rec.clear();
-    q.setSql(QStringLiteral("select * from kh where bm = 'none'"));
+    q.setStatement(QStringLiteral("select * from kh where bm = 'none'"));
     ASSERT_TRUE(q.open());
     EXPECT_EQ(s(w->panelText(1)), "0");
     EXPECT_FALSE(w->deleteCurrent(QStringLiteral("确定要删除此会员么？")));
