@@ -150,6 +150,15 @@ Statement categoryRows(const QString &category)
 Statement stockSums(const StockFilter &f) { return stockFiltered(stockSumsBase(), f); }
 Statement stockRows(const StockFilter &f) { return ordered(stockFiltered(rowsOf(QStringLiteral("sp")), f)); }
 
+Statement tripleRows(const QString &txm, const QString &ppgg, const QString &dw)
+{
+    Statement s = rowsOf(QStringLiteral("sp"));
+    equals(s, QStringLiteral("txm"), txm);
+    equals(s, QStringLiteral("ppgg"), ppgg);
+    equals(s, QStringLiteral("dw"), dw);
+    return ordered(s);
+}
+
 Statement statistics(const Statistics &st)
 {
     using G = Details::Group;

@@ -59,6 +59,8 @@ Statement stockSums();
 Statement stockRows();
 Statement categoryRows(const QString &category); // "" for every category
 Statement stockSums(const StockFilter &f);
+// The goods rows of one triple.
+Statement tripleRows(const QString &txm, const QString &ppgg, const QString &dw);
 Statement stockRows(const StockFilter &f);
 
 // Purchase statistics grouped by goods, and by supplier or handler.

@@ -23,7 +23,7 @@ inline Money m(const char *text)
 class StockDbTest : public ::testing::Test
 {
 protected:
-    Connection &c() { return db.connection(); }
+    virtual Connection &c() { return db.connection(); }
 
     void exec(const QString &sql, const Bindings &b = {})
     {
