@@ -27,10 +27,7 @@ TFrklx1::TFrklx1(QWidget *opener) : Picker(&DM1->AQrklx1, QStringLiteral("异动
         Dataset &q = DM1->AQrklx1;
         q.freeze();
         q.close();
-        q.clearBindings();
-        q.clearSql();
-        q.addSql(QStringLiteral("SELECT * FROM rklx"));
-        q.addSql(QStringLiteral("order by id"));
+        q.setStatement(QStringList{QStringLiteral("SELECT * FROM rklx"), QStringLiteral("order by id")});
         q.open();
         q.thaw();
     });
@@ -91,7 +88,7 @@ void TFtjrklx1::save()
         return;
     }
     if (!q.isOpen()) {
-        q.setSql(QStringLiteral("SELECT * FROM rklx order by id"));
+        q.setStatement(QStringLiteral("SELECT * FROM rklx order by id"));
         q.open();
     }
     q.append();

@@ -10,13 +10,7 @@ namespace {
 void setStatement(Dataset &q, const StockQueries::Statement &s)
 {
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    for (const QString &line : s.lines)
-        q.addSql(line);
-    for (const auto &[name, value] : s.bindings)
-        q.bind(name, value);
-    q.setExtraNumberColumns(s.numberColumns);
+    q.setStatement(s.lines, s.bindings, s.numberColumns);
 }
 
 } // namespace

@@ -32,10 +32,7 @@ bool valid(const Stock &s)
 // empty query when there is no row.
 bool readOne(Connection &c, Dataset &q, const QString &sql, const Bindings &bindings)
 {
-    q.setSql(sql);
-    for (const auto &[name, value] : bindings)
-        q.bind(name, value);
-    if (!q.open()) {
+    if (!q.setStatement(sql, bindings) || !q.open()) {
         c.recordError(q.lastError());
         return false;
     }
