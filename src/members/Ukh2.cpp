@@ -22,8 +22,20 @@ PickerSpec TFkh2::spec()
                  {QStringLiteral("tjcz"), card},
                  {QStringLiteral("tjdui"), edit1},
                  {QStringLiteral("tjysfx"), edit1}};
-    // A member added here has no level yet: one must be picked.
-    s.add = [](QWidget *picker) { TFtjkh1::runAdd(picker, false); };
+    // A member added here has no level yet: one must be picked. The member
+    // dialog writes through the member query and reads the new row's id from
+    // it; while no member list shows the query, it stands open on no rows.
+    s.add = [](QWidget *picker) {
+        Dataset &q = DM1->AQkh1;
+        const bool closed = !q.isOpen();
+        if (closed) {
+            q.setStatement(QStringLiteral("select * from kh where id = -1"));
+            q.open();
+        }
+        TFtjkh1::runAdd(picker, false);
+        if (closed)
+            q.close();
+    };
     s.size = {980, 480};
     s.cream = false;
     return s;
