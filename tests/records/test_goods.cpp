@@ -2,6 +2,7 @@
 #include "goodsfixture.h"
 
 #include "app/Umain1.h"
+#include "core/session.h"
 #include "records/Ucxsp1.h"
 #include "records/Usp1.h"
 #include "records/Utjsp1.h"
@@ -376,8 +377,7 @@ TEST_F(GoodsListTest, StockQueryWritesTotals)
 TEST_F(GoodsListTest, StockQueryShowsTheValueWhenPricesMayBeShown)
 {
     sql(QStringLiteral("update sp set kcje = kcsl * 3"));
-    TFmain1 main;
-    main.STkcjg->setText(QStringLiteral("显示价格"));
+    Session::current().start(QStringLiteral("店长"), {Session::StockPriceGroup});
     ListWindow stock(&DM1->AQkcfx1);
     stock.setPanels(5);
     TFcxsp1 d;
