@@ -165,8 +165,9 @@ TEST_F(GoodsListTest, NumbersAreRoundedOrRefused)
             fill(d, {{"Edit1", QStringLiteral("美发")}, {"Edit2", name}, {"Edit4", QStringLiteral("瓶")},
                      {"Edit6", QString::fromLatin1(c.typed)}});
             click(&d, QStringLiteral("BitBtn1"));
-            if (!c.stored)
+            if (!c.stored) {
                 EXPECT_EQ(d.focusWidget(), field(&d, QStringLiteral("Edit6"))) << c.typed;
+            }
             return int(QDialog::Rejected);
         });
         TFtjsp1::runAdd(nullptr);
