@@ -78,8 +78,7 @@ bool TFdl1::fillNames()
         return false;
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select yhmc from yhsz order by id"));
+    q.setStatement(QStringLiteral("select yhmc from yhsz order by id"));
     if (!q.open())
         return false;
     ComboBox1->clear();
@@ -109,9 +108,8 @@ void TFdl1::logIn()
     }
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select *from yhsz where yhmc=:yhmc"));
-    q.bind(QStringLiteral(":yhmc"), name);
+    q.setStatement(QStringLiteral("select *from yhsz where yhmc=:yhmc"),
+                   {{QStringLiteral(":yhmc"), name}});
     if (!q.open() || q.isEmpty()) {
         Msg::info(this, QStringLiteral("该用户不存在！"));
         return;
@@ -122,9 +120,9 @@ void TFdl1::logIn()
     }
     // The operator's permission groups, read on a statement of their own.
     Dataset groups(DM1->ADOC1, QStringLiteral("quanxian"));
-    groups.addSql(QStringLiteral("select qx from quanxian where yh = :yh order by id"));
-    groups.bind(QStringLiteral(":yh"), name);
-    if (!groups.open()) {
+    if (!groups.setStatement(QStringLiteral("select qx from quanxian where yh = :yh order by id"),
+                             {{QStringLiteral(":yh"), name}})
+        || !groups.open()) {
         Msg::error(this, QStringLiteral("读取操作员权限失败：") + groups.lastError());
         return;
     }
