@@ -7,6 +7,8 @@
 
 #include "Ugy1.h"
 #include "Umain1.h"
+
+#include "core/session.h"
 #include "members/Ukh1.h"
 #include "records/Ughs1.h"
 #include "records/Usp1.h"
@@ -28,10 +30,11 @@ using Action = std::function<void(TFmain1 &)>;
 // The stock list with what the session's operator may do there.
 void openStockList(TFmain1 &m)
 {
+    const Session &session = Session::current();
     TFkcfx1::Settings s;
-    s.operatorName = m.STyhm->text();
-    s.mayReset = m.STkcsc->text() == QStringLiteral("归零");
-    s.showPrices = m.STkcjg->text() == QStringLiteral("显示价格");
+    s.operatorName = session.operatorName();
+    s.mayReset = session.stockReset();
+    s.showPrices = session.stockPrices();
     m.openChild<TFkcfx1>([s] { return new TFkcfx1(s); });
 }
 
