@@ -1,32 +1,38 @@
 #include "lookup.h"
 
-#include "db/dataset.h"
-
-namespace Lookup {
 namespace {
 
-bool byKey(Dataset &q, const QString &sql, const QString &name, const QString &value)
+bool byKey(Dataset &q, const QString &name, const QString &value)
 {
-    if (q.sql() != sql)
-        q.setSql(sql);
     q.bind(name, value);
     return q.open() && q.recordCount() == 1;
 }
 
 } // namespace
 
-bool member(Dataset &kh, const QString &cardNumber)
+Lookup::Lookup(Connection &c) : m_kh(c, QString()), m_sp(c, QString())
 {
-    static const QString sql = QStringLiteral("SELECT * FROM kh\nwhere bm=:bm");
-    static const QString name = QStringLiteral(":bm");
-    return byKey(kh, sql, name, cardNumber);
+    m_kh.setSql(QStringLiteral("select mc, dj, ztbj, mm, ye, zk, zjf from kh where bm = :bm limit 2"));
+    m_sp.setSql(QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm limit 2"));
 }
 
-bool goods(Dataset &sp, const QString &code)
+std::optional<Lookup::Member> Lookup::member(const QString &cardNumber)
 {
-    static const QString sql = QStringLiteral("SELECT * FROM sp\nwhere txm=:txm");
-    static const QString name = QStringLiteral(":txm");
-    return byKey(sp, sql, name, code);
+    if (!byKey(m_kh, QStringLiteral(":bm"), cardNumber))
+        return std::nullopt;
+    const Dataset &q = m_kh;
+    return Member{q.text(QStringLiteral("mc")), q.text(QStringLiteral("dj")),  q.text(QStringLiteral("ztbj")),
+                  q.text(QStringLiteral("mm")), q.money(QStringLiteral("ye")), q.money(QStringLiteral("zk")),
+                  q.money(QStringLiteral("zjf"))};
 }
 
-} // namespace Lookup
+std::optional<BillLines::Goods> Lookup::goods(const QString &code)
+{
+    if (!byKey(m_sp, QStringLiteral(":txm"), code))
+        return std::nullopt;
+    const Dataset &q = m_sp;
+    return BillLines::Goods{q.text(QStringLiteral("lb")),    q.text(QStringLiteral("txm")),
+                            q.text(QStringLiteral("ppgg")),  q.text(QStringLiteral("dw")),
+                            q.text(QStringLiteral("ztbj")),  q.money(QStringLiteral("xj")),
+                            q.money(QStringLiteral("kcjg")), q.money(QStringLiteral("jfjs"))};
+}
