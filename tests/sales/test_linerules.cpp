@@ -45,7 +45,7 @@ TEST_F(LineRulesTest, ALineIsAddedEditedDeletedAndRestored)
     EXPECT_EQ(linesOf("XS202403080001"),
               (QStringList{"A001|dz|1|0.85|85|85|8.5|40|45", "B002|dz|1|0.85|30|30|3|12|18"}));
 
-    // Three at 8.495 written as 8.50: 25.5; the cost amount follows the quantity.
+    // Three at 8.50: 25.5; the cost amount follows the quantity.
     ASSERT_TRUE(LineRules::edit(c(), "XS202403080001", a, m("3"), m("8.5"), "金卡").ok());
     EXPECT_EQ(linesOf("XS202403080001").first(), "A001|dz|3|0.85|8.5|25.5|2.55|120|-94.5");
     const auto t = LineRules::totals(c(), "XS202403080001");

@@ -420,7 +420,7 @@ TEST_F(TillTest, TheSharedLineQueryOnAnotherBillIsNeverWrittenThrough)
     EXPECT_EQ(rows("select * from kh where bm = '1001'"), member1001);
     EXPECT_EQ(rows("select hjsl, hjje, bcjf, hybm from xsglz where dh = 'XS202403080002'"),
               QStringList{"2|130|0|1003"});
-    EXPECT_EQ(rows("select sum(sl), sum(je), sum(bcjf) from xsglc where dh = 'XS202403080002'"),
+    EXPECT_EQ(rows("select sum(sl) as sl, sum(je) as je, sum(bcjf) as bcjf from xsglc where dh = 'XS202403080002'"),
               QStringList{"2|130|0"});
     EXPECT_EQ(rows("select zxf from kh where bm = '1003'"), QStringList{"130"});
     EXPECT_TRUE(rows("select * from ysfx where dh = 'XS202403080002'").isEmpty());
@@ -447,7 +447,10 @@ TEST_F(TillTest, ASaleLeavesTheOpenMemberListAsItWas)
     sellA001To1001();
     member(QStringLiteral("1003"));
     scan("B002");
-    checkout([](TFzhaoling1 &z) { z.BitBtn1->click(); });
+    checkout([](TFzhaoling1 &z) {
+        z.SpeedButton1->click(); // the rest in cash
+        z.BitBtn1->click();
+    });
     EXPECT_EQ(rows("select count(*) from xsglz where shbj = '已审核'"), QStringList{"1"});
 
     EXPECT_EQ(shown(), members);
@@ -463,6 +466,7 @@ TEST_F(TillTest, OpeningMendsWhatAnInterruptedRunLeft)
     exec("insert into xsglc (dh, bj, txm, sl, je) values ('XS202403070003', 'ds', 'A001', 10000, 850000),"
          "('XS202403070003', 'dz', 'B002', 10000, 300000), ('XS202403070009', 'dz', 'A001', 10000, 1000000),"
          "('XS202403080001', 'dz', 'S003', 10000, 500000)");
+    exec("update xsglc set yjg = 500000, jg = 500000, zkbj = '打折', jfjs = 10000 where txm = 'S003'");
     openTill();
     ASSERT_EQ(s(till->dh->text()), "XS202403080001");
     EXPECT_EQ(rows("select dh, txm, bj from xsglc order by id"),
