@@ -552,19 +552,11 @@ void TFtjxsd1::showLines(qint64 id)
 {
     Dataset &q = lines();
     q.freeze();
-    q.clearSql();
-    q.clearBindings();
-    q.addSql(QStringLiteral("SELECT * FROM xsglc"));
-    q.addSql(QStringLiteral("where dh=:dh"));
-    if (isNewMode()) {
-        q.addSql(QStringLiteral("and bj=:bj"));
-        q.bind(QStringLiteral(":bj"), LineRules::Pending);
-    } else {
-        q.addSql(QStringLiteral("and bj<>:bj"));
-        q.bind(QStringLiteral(":bj"), LineRules::Deleted);
-    }
-    q.addSql(QStringLiteral("order by id"));
-    q.bind(QStringLiteral(":dh"), billNumber());
+    q.setStatement({QStringLiteral("SELECT * FROM xsglc"), QStringLiteral("where dh=:dh"),
+                    isNewMode() ? QStringLiteral("and bj=:bj") : QStringLiteral("and bj<>:bj"),
+                    QStringLiteral("order by id")},
+                   {{QStringLiteral(":dh"), billNumber()},
+                    {QStringLiteral(":bj"), isNewMode() ? LineRules::Pending : LineRules::Deleted}});
     if (q.open() && id > 0)
         q.locate(QStringLiteral("id"), id);
     q.thaw();
@@ -709,9 +701,13 @@ void TFtjxsd1::newBill()
     if (!DM1)
         return;
     abandonHeldBill();
-    const auto number = DocNumbers::issue(DM1->ADOC1, DocNumbers::Kind::XS, Clock::today());
+    QString why;
+    const auto number = DocNumbers::issue(DM1->ADOC1, DocNumbers::Kind::XS, Clock::today(), &why);
     if (!number) {
-        Msg::warn(this, DocNumbers::LimitMessage);
+        if (why == DocNumbers::LimitMessage)
+            Msg::warn(this, why);
+        else
+            Msg::error(this, why);
         closeWindow();
         return;
     }

@@ -2,23 +2,20 @@
 
 namespace {
 
-bool byKey(Dataset &q, const QString &name, const QString &value)
+bool byKey(Dataset &q, const QString &sql, const QString &name, const QString &value)
 {
-    q.bind(name, value);
+    q.setStatement(sql, {{name, value}});
     return q.open() && q.recordCount() == 1;
 }
 
 } // namespace
 
-Lookup::Lookup(Connection &c) : m_kh(c, QString()), m_sp(c, QString())
-{
-    m_kh.setSql(QStringLiteral("select mc, dj, ztbj, mm, ye, zk, zjf from kh where bm = :bm limit 2"));
-    m_sp.setSql(QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm limit 2"));
-}
+Lookup::Lookup(Connection &c) : m_kh(c, QString()), m_sp(c, QString()) {}
 
 std::optional<Lookup::Member> Lookup::member(const QString &cardNumber)
 {
-    if (!byKey(m_kh, QStringLiteral(":bm"), cardNumber))
+    static const QString sql = QStringLiteral("select mc, dj, ztbj, mm, ye, zk, zjf from kh where bm = :bm limit 2");
+    if (!byKey(m_kh, sql, QStringLiteral(":bm"), cardNumber))
         return std::nullopt;
     const Dataset &q = m_kh;
     return Member{q.text(QStringLiteral("mc")), q.text(QStringLiteral("dj")),  q.text(QStringLiteral("ztbj")),
@@ -28,7 +25,9 @@ std::optional<Lookup::Member> Lookup::member(const QString &cardNumber)
 
 std::optional<BillLines::Goods> Lookup::goods(const QString &code)
 {
-    if (!byKey(m_sp, QStringLiteral(":txm"), code))
+    static const QString sql =
+        QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm limit 2");
+    if (!byKey(m_sp, sql, QStringLiteral(":txm"), code))
         return std::nullopt;
     const Dataset &q = m_sp;
     return BillLines::Goods{q.text(QStringLiteral("lb")),    q.text(QStringLiteral("txm")),

@@ -5,6 +5,7 @@
 #include "readrows.h"
 
 #include "db/connection.h"
+#include "members/ledger.h"
 
 #include <tuple>
 
@@ -197,22 +198,15 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
             return fail(c);
     }
 
-    const auto member = SalesRows::read(c, QStringLiteral("select id, zjf, zxf, ye from kh where bm = :bm order by id limit 1"),
-                               {{":bm", bill.hybm}}, [](const Dataset &row) {
-                                   return std::tuple<qint64, Money, Money, Money>(row.id(), row.money("zjf"),
-                                                                                  row.money("zxf"), row.money("ye"));
-                               });
-    if (!member)
+    // The member's points, total consumption and balance, through the
+    // member ledger. A card that is no longer there posts nothing to it.
+    const Ledger::Result member =
+        Ledger::post(c, Ledger::MemberRef::card(bill.hybm), {-pay.zhifu, totals.bcjf, pay.yse},
+                     {MemberLedger::Consumption, bill.zhidan, bill.dh});
+    if (member.status == Ledger::Status::Invalid)
+        return {Status::Invalid, QStringLiteral("会员金额超出范围！")};
+    if (!member.ok() && member.status != Ledger::Status::NoMember)
         return fail(c);
-    if (!member->empty()) {
-        const auto [id, zjf, zxf, ye] = member->front();
-        const Money newZjf = zjf + totals.bcjf, newZxf = zxf + pay.yse, newYe = ye - pay.zhifu;
-        if (!newZjf.isValid() || !newZxf.isValid() || !newYe.isValid())
-            return {Status::Invalid, QStringLiteral("会员金额超出范围！")};
-        if (!c.exec(QStringLiteral("update kh set zjf = :zjf, zxf = :zxf, ye = :ye where id = :id"),
-                    {{":zjf", newZjf}, {":zxf", newZxf}, {":ye", newYe}, {":id", id}}))
-            return fail(c);
-    }
 
     if (!LineRules::settle(c, bill.dh) || !tx.commit())
         return fail(c);

@@ -15,10 +15,7 @@ auto read(Connection &c, const QString &sql, const Bindings &bindings, F read)
     -> std::optional<std::vector<decltype(read(std::declval<const Dataset &>()))>>
 {
     Dataset q(c, QString());
-    q.setSql(sql);
-    for (const auto &[name, value] : bindings)
-        q.bind(name, value);
-    if (!q.open())
+    if (!q.setStatement(sql, bindings) || !q.open())
         return std::nullopt;
     std::vector<decltype(read(std::declval<const Dataset &>()))> out;
     out.reserve(q.recordCount());

@@ -15,8 +15,8 @@ protected:
     BillLines::Goods goods(const char *txm)
     {
         Dataset q(c(), QString());
-        q.setSql(QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm"));
-        q.bind(QStringLiteral(":txm"), QString::fromLatin1(txm));
+        q.setStatement(QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm"),
+                       {{":txm", QString::fromLatin1(txm)}});
         EXPECT_TRUE(q.open() && q.recordCount() == 1) << txm;
         return {q.text("lb"), q.text("txm"), q.text("ppgg"), q.text("dw"), q.text("ztbj"),
                 q.money("xj"), q.money("kcjg"), q.money("jfjs")};

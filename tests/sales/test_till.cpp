@@ -229,7 +229,7 @@ TEST_F(TillTest, AHeldBillIsFoundByItsNumber)
     till->BB5->click();
     takeBack(QStringLiteral("XS202403080001"));
     Dataset &headers = DM1->AQxsz1;
-    headers.setSql(QStringLiteral("select * from xsglz order by id desc"));
+    headers.setStatement(QStringLiteral("select * from xsglz order by id desc"));
     ASSERT_TRUE(headers.open());
     till->mm->setText(QStringLiteral("123"));
     checkout([](TFzhaoling1 &z) { z.BitBtn1->click(); });
@@ -393,7 +393,7 @@ TEST_F(TillTest, TheSharedLineQueryOnAnotherBillIsNeverWrittenThrough)
     const QStringList member1001 = rows("select * from kh where bm = '1001'");
     Dataset &shared = DM1->AQxsc1;
     const auto standOnPosted = [&] {
-        shared.setSql(QStringLiteral("select * from xsglc where dh = 'XS202403080001' order by id"));
+        shared.setStatement(QStringLiteral("select * from xsglc where dh = 'XS202403080001' order by id"));
         ASSERT_TRUE(shared.open());
         ASSERT_EQ(shared.recordCount(), 1);
     };
@@ -420,8 +420,9 @@ TEST_F(TillTest, TheSharedLineQueryOnAnotherBillIsNeverWrittenThrough)
     EXPECT_EQ(rows("select * from kh where bm = '1001'"), member1001);
     EXPECT_EQ(rows("select hjsl, hjje, bcjf, hybm from xsglz where dh = 'XS202403080002'"),
               QStringList{"2|130|0|1003"});
-    EXPECT_EQ(rows("select sum(sl) as sl, sum(je) as je, sum(bcjf) as bcjf from xsglc where dh = 'XS202403080002'"),
-              QStringList{"2|130|0"});
+    // The same sums of the lines, as stored (scaled by 10000).
+    EXPECT_EQ(rows("select sum(sl), sum(je), sum(bcjf) from xsglc where dh = 'XS202403080002'"),
+              QStringList{"20000|1300000|0"});
     EXPECT_EQ(rows("select zxf from kh where bm = '1003'"), QStringList{"130"});
     EXPECT_TRUE(rows("select * from ysfx where dh = 'XS202403080002'").isEmpty());
 }
@@ -441,7 +442,7 @@ TEST_F(TillTest, ASaleLeavesTheOpenMemberListAsItWas)
     const QStringList members = shown();
     ASSERT_EQ(members.size(), 4); // the default customer and three members
     const QString count = list.panelText(1);
-    DM1->AQsp1.setSql(QStringLiteral("select * from sp order by id"));
+    DM1->AQsp1.setStatement(QStringLiteral("select * from sp order by id"));
     ASSERT_TRUE(DM1->AQsp1.open());
 
     sellA001To1001();

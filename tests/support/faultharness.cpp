@@ -14,8 +14,7 @@ const QString Injected = QStringLiteral("injected fault");
 QStringList rowsOf(Connection &c, const QString &sql)
 {
     Dataset q(c, QString());
-    q.setSql(sql);
-    if (!q.open()) {
+    if (!q.setStatement(sql) || !q.open()) {
         ADD_FAILURE() << "cannot read: " << sql.toStdString() << ": " << q.lastError().toStdString();
         return {};
     }
