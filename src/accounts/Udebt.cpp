@@ -139,7 +139,8 @@ void DebtList::addDebt()
 {
     Connection &c = DM1->ADOC1;
     const QDate today = Clock::today();
-    const auto number = DocNumbers::issue(c, kindOf(m_side), today);
+    QString error;
+    const auto number = DocNumbers::issue(c, kindOf(m_side), today, &error);
     // The list shows the debts entered today, as the numbering read them.
     Finance::runStatement(*dataset(),
                           {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side), QStringLiteral("where kdrq = :kdrq"),
@@ -147,7 +148,7 @@ void DebtList::addDebt()
                           {{":kdrq", Finance::dateText(today)}});
     showTotal();
     if (!number) {
-        Msg::warn(this, DocNumbers::LimitMessage);
+        Msg::warn(this, error.isEmpty() ? DocNumbers::LimitMessage : error);
         return;
     }
     DebtDialog d(m_side, this);
@@ -336,9 +337,8 @@ void DebtDialog::lookUpMember()
 {
     // The name of exactly one member with that card number, else none.
     Dataset q(DM1->ADOC1, QString());
-    q.setSql(QStringLiteral("select mc from kh where bm = :bm limit 2"));
-    q.bind(QStringLiteral(":bm"), Edit1->text());
-    name->setText(q.open() && q.recordCount() == 1 ? q.text(QStringLiteral("mc")) : QString());
+    name->setText(q.setStatement(QStringLiteral("select mc from kh where bm = :bm limit 2"), {{":bm", Edit1->text()}})
+                          && q.open() && q.recordCount() == 1 ? q.text(QStringLiteral("mc")) : QString());
 }
 
 void DebtDialog::pickParty()

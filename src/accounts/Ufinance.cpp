@@ -13,13 +13,7 @@ bool runStatement(Dataset &q, const QStringList &lines, const Bindings &bindings
 {
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    for (const QString &l : lines)
-        q.addSql(l);
-    for (const auto &[name, value] : bindings)
-        q.bind(name, value);
-    const bool ok = q.open();
+    const bool ok = q.setStatement(lines, bindings) && q.open();
     q.thaw();
     return ok;
 }

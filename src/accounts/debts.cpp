@@ -36,10 +36,7 @@ struct Row
 std::optional<Row> readRow(Connection &c, const QString &sql, const Bindings &bindings, Side side, const QString &amount)
 {
     Dataset q(c, QString());
-    q.setSql(sql);
-    for (const auto &[name, value] : bindings)
-        q.bind(name, value);
-    if (!q.open())
+    if (!q.setStatement(sql, bindings) || !q.open())
         return std::nullopt;
     Row r;
     if (q.isEmpty())

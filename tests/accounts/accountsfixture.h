@@ -101,10 +101,7 @@ public:
     QStringList rows(const QString &sql, const Bindings &b = {})
     {
         Dataset q(c(), QString());
-        q.setSql(sql);
-        for (const auto &[n, v] : b)
-            q.bind(n, v);
-        EXPECT_TRUE(q.open()) << s(q.lastError());
+        EXPECT_TRUE(q.setStatement(sql, b) && q.open()) << s(q.lastError());
         QStringList out;
         for (int r = 0; r < q.recordCount(); ++r) {
             QStringList cols;

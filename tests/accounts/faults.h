@@ -18,8 +18,7 @@ inline QStringList snapshot(Connection &c, const QStringList &tables)
     QStringList all;
     for (const QString &t : tables) {
         Dataset q(c, QString());
-        q.setSql(QStringLiteral("select * from %1 order by id").arg(t));
-        EXPECT_TRUE(q.open());
+        EXPECT_TRUE(q.setStatement(QStringLiteral("select * from %1 order by id").arg(t)) && q.open());
         all << t;
         for (int r = 0; r < q.recordCount(); ++r) {
             QStringList cols;
@@ -51,8 +50,7 @@ inline void expectEachWriteFailureLeavesNothing(Connection &c, const QStringList
         ASSERT_TRUE(outer.isActive());
         ASSERT_TRUE(posting()) << "the posting does not succeed on its own: " << c.errorText().toStdString();
         Dataset q(c, QString());
-        q.setSql(QStringLiteral("select distinct t || ' ' || op from fault_writes"));
-        ASSERT_TRUE(q.open());
+        ASSERT_TRUE(q.setStatement(QStringLiteral("select distinct t || ' ' || op from fault_writes")) && q.open());
         for (int r = 0; r < q.recordCount(); ++r)
             writes << q.valueAt(r, 0).toText();
         outer.rollback();
