@@ -82,8 +82,6 @@ TEST_F(DebtsTest, LifeOfACheckoutReceivable)
     bill.jsr = "张师傅";
     bill.hybm = "1001";
     bill.hymc = "王五";
-    bill.hjsl = m("1");
-    bill.hjje = m("100");
     ASSERT_TRUE(Posting::checkout(c(), bill, Posting::Mode::New, {m("100"), m("0"), m("30")}).ok());
     EXPECT_EQ(rows("select dh, hybm, hymc, qk, bz from ysfx"), QStringList{"XS202403080001|1001|王五|70|销售欠款"});
 
