@@ -228,19 +228,27 @@ QByteArray someCode(std::mt19937 &rng)
     return code(1 + int(rng() % Goods));
 }
 
-// The till's own look-ups on its shared queries, as a typed card number or
+// The till's own look-ups on their own statements, as a typed card number or
 // code runs them.
 template <class Key>
 void tillLookup(benchmark::State &state, bool members, Key key)
 {
     TDM1 dm(shopPath());
-    Dataset &q = members ? dm.AQkh1 : dm.AQsp1;
+    Lookup lookup(dm.ADOC1);
     std::mt19937 rng(7);
     for (auto _ : state) {
         const QString k = QString::fromLatin1(key(rng));
-        if (!(members ? Lookup::member(q, k) : Lookup::goods(q, k)))
-            state.SkipWithError("not found");
-        benchmark::DoNotOptimize(q.text(QStringLiteral("id")));
+        if (members) {
+            const auto m = lookup.member(k);
+            if (!m)
+                state.SkipWithError("not found");
+            benchmark::DoNotOptimize(m);
+        } else {
+            const auto g = lookup.goods(k);
+            if (!g)
+                state.SkipWithError("not found");
+            benchmark::DoNotOptimize(g);
+        }
     }
 }
 
@@ -325,6 +333,9 @@ void BM_CheckoutRaw(benchmark::State &state)
     sqlite3_stmt *stockSet = prepare(db, "update sp set kcsl = ?1, kcje = ?2 where id = ?3");
     sqlite3_stmt *member = prepare(db, "select id, zjf, zxf, ye from kh where bm = ?1 order by id limit 1");
     sqlite3_stmt *memberSet = prepare(db, "update kh set zjf = ?1, zxf = ?2, ye = ?3 where id = ?4");
+    sqlite3_stmt *ledger = prepare(db, "insert into khls (hyid, hybm, sj, czy, dh, lx, bdye, bdzjf, bdzxf, ye, zjf, "
+                                       "zxf) values (?1, ?2, '2099-12-31 00:00:00', '系统管理员', ?3, '消费', ?4, 0, "
+                                       "?5, ?6, ?7, ?8)");
     sqlite3_stmt *mark = prepare(db, "update xsglc set bj = 'yz' where dh = ?1 and bj = 'dz'");
     sqlite3_stmt *drop = prepare(db, "delete from xsglc where dh = ?1 and bj = 'ds'");
     for (auto _ : state) {
@@ -387,6 +398,16 @@ void BM_CheckoutRaw(benchmark::State &state)
             sqlite3_bind_int64(memberSet, 3, ye - total);
             sqlite3_bind_int64(memberSet, 4, id);
             step(db, memberSet);
+            // The member ledger's line of the change.
+            sqlite3_bind_int64(ledger, 1, id);
+            bindText(ledger, 2, bm);
+            bindText(ledger, 3, dh);
+            sqlite3_bind_int64(ledger, 4, -total);
+            sqlite3_bind_int64(ledger, 5, total);
+            sqlite3_bind_int64(ledger, 6, ye - total);
+            sqlite3_bind_int64(ledger, 7, zjf);
+            sqlite3_bind_int64(ledger, 8, zxf + total);
+            step(db, ledger);
         } else {
             sqlite3_reset(member);
         }
@@ -396,7 +417,7 @@ void BM_CheckoutRaw(benchmark::State &state)
         step(db, drop);
         must(sqlite3_exec(db, "release tx", nullptr, nullptr, nullptr), db, "release");
     }
-    for (sqlite3_stmt *st : {taken, header, lines, fx, stock, stockSet, member, memberSet, mark, drop})
+    for (sqlite3_stmt *st : {taken, header, lines, fx, stock, stockSet, member, memberSet, ledger, mark, drop})
         sqlite3_finalize(st);
     sqlite3_close_v2(db);
 }
@@ -414,6 +435,7 @@ void BM_CheckoutTill(benchmark::State &state)
         pendingLines(db, dh, rng);
         const auto total = c.scalar(QStringLiteral("select sum(je) as je from xsglc where dh = :dh"),
                                     {{":dh", QString::fromLatin1(dh)}}, {QStringLiteral("je")});
+        const Money due = total ? total->toMoney() : Money();
         Posting::BillHeader h;
         h.dh = QString::fromLatin1(dh);
         h.rq = h.kdrq = QStringLiteral("2099-12-31");
@@ -421,11 +443,9 @@ void BM_CheckoutTill(benchmark::State &state)
         h.jsr = QStringLiteral("张师傅");
         h.hybm = QString::fromLatin1(bm);
         h.hymc = QStringLiteral("会员");
-        h.hjsl = Money::fromInt(BillLines);
-        h.hjje = total ? total->toMoney() : Money();
         state.ResumeTiming();
 
-        const auto r = Posting::checkout(c, h, Posting::Mode::New, {h.hjje, h.hjje, Money()});
+        const auto r = Posting::checkout(c, h, Posting::Mode::New, {due, due, Money()});
         if (!r.ok())
             state.SkipWithError(qPrintable(r.error));
     }

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "dbkey.h"
+#include "migrations.h"
 #include "schema.h"
 #include "seed.h"
 
@@ -136,6 +137,18 @@ bool Connection::open()
         return fail(Error::ReadOnly, QStringLiteral("数据库文件只读，无法写入：%1").arg(m_path), db);
     sqlite3_busy_timeout(db, 2000);
     m_db = db;
+    if (m_upgradeOnOpen) {
+        const Migrations::Result r = Migrations::upgrade(*this);
+        if (!r.ok()) {
+            close();
+            m_error = r.status == Migrations::Status::TooNew ? Error::TooNew : Error::UpgradeFailed;
+            m_errorText = r.message;
+            return false;
+        }
+        // An upgraded file replaced the one opened: open it.
+        if (r.status == Migrations::Status::Upgraded)
+            return open();
+    }
     return true;
 }
 
@@ -338,6 +351,7 @@ bool Connection::createDatabase(const QString &path, QString *errorText)
         return fail(QStringLiteral("无法设置数据库密钥"), db, tmp);
     QStringList statements{QStringLiteral("begin")};
     statements << Schema::createStatements();
+    statements << QStringLiteral("pragma user_version = %1").arg(Migrations::currentVersion());
     const bool ok = [&] {
         for (const QString &s : statements)
             if (sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)

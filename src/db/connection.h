@@ -17,7 +17,10 @@ struct sqlite3_stmt;
 class Connection
 {
 public:
-    enum class Error { None, Missing, NotADatabase, ReadOnly, Failed };
+    // TooNew: written by a newer program; UpgradeFailed: an older file that
+    // could not be brought to this program's version (migrations.h). Both
+    // leave the file as it was.
+    enum class Error { None, Missing, NotADatabase, ReadOnly, TooNew, UpgradeFailed, Failed };
 
     explicit Connection(const QString &path = {});
     ~Connection();
@@ -29,8 +32,12 @@ public:
 
     // Opens the file; false with error() set when it is missing, not a
     // database of this program (another key, damaged, not a database at all)
-    // or cannot be written.
+    // or cannot be written. A file of an older version is upgraded first
+    // (after a backup copy), one of a newer version refused.
     bool open();
+    // Opens files as they are, without looking at their version: for a tool
+    // that inspects a backup or an older file without changing it.
+    void setUpgradeOnOpen(bool upgrade) { m_upgradeOnOpen = upgrade; }
     void close();
     bool isOpen() const { return m_db != nullptr; }
     // Opens when closed; true when open afterwards.
@@ -78,6 +85,7 @@ private:
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    bool m_upgradeOnOpen = true;
     Error m_error = Error::None;
     QString m_errorText;
     int m_txDepth = 0;

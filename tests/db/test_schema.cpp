@@ -13,7 +13,8 @@ std::string s(const QString &q) { return q.toStdString(); }
 TEST(Schema, EveryTableExistsWithItsFieldsAndCounter)
 {
     TempDb db;
-    EXPECT_EQ(Schema::tables().size(), 28u);
+    // The shop's 28 tables and the member ledger.
+    EXPECT_EQ(Schema::tables().size(), 29u);
     for (const Schema::Table &t : Schema::tables()) {
         Dataset q(db.connection(), t.name);
         q.setStatement(QStringLiteral("select * from %1 where 1 = 0").arg(t.name));
@@ -87,6 +88,23 @@ TEST(Schema, DeliveredFileHoldsTheBuiltInRows)
                               "fkfx", "ysfx", "skfx", "szfx", "czfx", "duihuan", "xstj1", "xstj2", "cgtj1"})
         EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(empty)))->toInteger(), 0)
             << empty;
+}
+
+TEST(Schema, ABillReceivableOrPayableNumberIsTakenOnce)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    for (const char *table : {"xsglz", "ysfx", "yffx"}) {
+        const QString insert = QStringLiteral("insert into %1 (dh) values (:dh)").arg(QString::fromLatin1(table));
+        EXPECT_TRUE(c.exec(insert, {{":dh", QStringLiteral("XS202403080001")}})) << table;
+        EXPECT_FALSE(c.exec(insert, {{":dh", QStringLiteral("XS202403080001")}})) << table;
+        EXPECT_TRUE(c.exec(insert, {{":dh", QStringLiteral("XS202403080002")}})) << table;
+    }
+    // Lines, receipts and payments name a document as often as they like.
+    for (const char *table : {"xsglc", "xsfx", "skfx", "fkfx"})
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(c.exec(QStringLiteral("insert into %1 (dh) values ('XS202403080001')").arg(QString::fromLatin1(table))))
+                << table;
 }
 
 TEST(Schema, DateTextRangeFindsExactlyOneMonth)
