@@ -2,7 +2,10 @@
 
 #include "Udaohang1.h"
 #include "Ulikai1.h"
-#include "Utjyh1.h"
+#include "admin/Ubeifen1.h"
+#include "admin/Utixing1.h"
+#include "admin/Utjyh1.h"
+#include "admin/birthdays.h"
 #include "menutable.h"
 
 #include "core/clock.h"
@@ -307,6 +310,10 @@ void TFmain1::startSession()
     STkcsc->setText(hasPermission(QStringLiteral("库存归零")) ? QStringLiteral("归零") : QStringLiteral("不归零"));
     STkcjg->setText(hasPermission(QStringLiteral("显示库存价格")) ? QStringLiteral("显示价格")
                                                                  : QStringLiteral("不显价格"));
+
+    // Members whose birthday falls today or in the next four days.
+    if (Birthdays::anyWithin(DM1->ADOC1, Clock::today()))
+        openChild<TFtixing1>();
 }
 
 void TFmain1::lockScreen()
@@ -393,5 +400,10 @@ void TFmain1::closeEvent(QCloseEvent *event)
         return;
     }
     m_ending = true;
+    // The backup is offered once nothing else works on the data.
+    if (Msg::ask(this, QStringLiteral("退出时需要备份数据吗？"), Msg::Buttons::YesNo)) {
+        TFbeifen1 backup(this);
+        Modal::exec(backup);
+    }
     event->accept();
 }
