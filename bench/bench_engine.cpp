@@ -103,10 +103,9 @@ void BM_LookupDataset(benchmark::State &state)
     Connection c(shopPath());
     c.open();
     Dataset q(c, QStringLiteral("kh"));
-    q.setSql(QString::fromLatin1(LookupSql));
     std::mt19937 rng(7);
     for (auto _ : state) {
-        q.bind(QStringLiteral(":bm"), cardOf(rng));
+        q.setStatement(QString::fromLatin1(LookupSql), {{QStringLiteral(":bm"), cardOf(rng)}});
         if (!q.open() || q.recordCount() != 1)
             state.SkipWithError("member not found");
         benchmark::DoNotOptimize(q.money(QStringLiteral("ye")));
@@ -136,7 +135,7 @@ void BM_OpenAllDataset(benchmark::State &state)
     Connection c(shopPath());
     c.open();
     Dataset q(c, QStringLiteral("kh"));
-    q.setSql(QString::fromLatin1(AllSql));
+    q.setStatement(QString::fromLatin1(AllSql));
     for (auto _ : state) {
         if (!q.open() || q.recordCount() != Members + 1)
             state.SkipWithError("wrong row count");

@@ -325,6 +325,9 @@ void BM_CheckoutRaw(benchmark::State &state)
     sqlite3_stmt *stockSet = prepare(db, "update sp set kcsl = ?1, kcje = ?2 where id = ?3");
     sqlite3_stmt *member = prepare(db, "select id, zjf, zxf, ye from kh where bm = ?1 order by id limit 1");
     sqlite3_stmt *memberSet = prepare(db, "update kh set zjf = ?1, zxf = ?2, ye = ?3 where id = ?4");
+    sqlite3_stmt *ledger = prepare(db, "insert into khls (hyid, hybm, sj, czy, dh, lx, bdye, bdzjf, bdzxf, ye, zjf, "
+                                       "zxf) values (?1, ?2, '2099-12-31 00:00:00', '系统管理员', ?3, '消费', ?4, 0, "
+                                       "?5, ?6, ?7, ?8)");
     sqlite3_stmt *mark = prepare(db, "update xsglc set bj = 'yz' where dh = ?1 and bj = 'dz'");
     sqlite3_stmt *drop = prepare(db, "delete from xsglc where dh = ?1 and bj = 'ds'");
     for (auto _ : state) {
@@ -387,6 +390,16 @@ void BM_CheckoutRaw(benchmark::State &state)
             sqlite3_bind_int64(memberSet, 3, ye - total);
             sqlite3_bind_int64(memberSet, 4, id);
             step(db, memberSet);
+            // The member ledger's line of the change.
+            sqlite3_bind_int64(ledger, 1, id);
+            bindText(ledger, 2, bm);
+            bindText(ledger, 3, dh);
+            sqlite3_bind_int64(ledger, 4, -total);
+            sqlite3_bind_int64(ledger, 5, total);
+            sqlite3_bind_int64(ledger, 6, ye - total);
+            sqlite3_bind_int64(ledger, 7, zjf);
+            sqlite3_bind_int64(ledger, 8, zxf + total);
+            step(db, ledger);
         } else {
             sqlite3_reset(member);
         }
@@ -396,7 +409,7 @@ void BM_CheckoutRaw(benchmark::State &state)
         step(db, drop);
         must(sqlite3_exec(db, "release tx", nullptr, nullptr, nullptr), db, "release");
     }
-    for (sqlite3_stmt *st : {taken, header, lines, fx, stock, stockSet, member, memberSet, mark, drop})
+    for (sqlite3_stmt *st : {taken, header, lines, fx, stock, stockSet, member, memberSet, ledger, mark, drop})
         sqlite3_finalize(st);
     sqlite3_close_v2(db);
 }
@@ -412,8 +425,8 @@ void BM_CheckoutTill(benchmark::State &state)
         const QByteArray dh = nextBill();
         const QByteArray bm = someCard(rng);
         pendingLines(db, dh, rng);
-        const auto total = c.scalar(QStringLiteral("select sum(je) from xsglc where dh = :dh"),
-                                    {{":dh", QString::fromLatin1(dh)}});
+        const auto total = c.scalar(QStringLiteral("select sum(je) as je from xsglc where dh = :dh"),
+                                    {{":dh", QString::fromLatin1(dh)}}, {QStringLiteral("je")});
         Posting::BillHeader h;
         h.dh = QString::fromLatin1(dh);
         h.rq = h.kdrq = QStringLiteral("2099-12-31");

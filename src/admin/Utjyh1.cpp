@@ -137,8 +137,7 @@ void TFtjyh1::saveNew()
     }
     Dataset &q = DM1->AQyhsz1;
     if (!q.isOpen()) {
-        q.clearSql();
-        q.addSql(QStringLiteral("select * from yhsz"));
+        q.setStatement(QStringLiteral("select * from yhsz"));
         q.open();
     }
     q.append();
@@ -169,10 +168,9 @@ void TFtjyh1::saveMine()
 {
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM yhsz"));
-    q.addSql(QStringLiteral("where yhmc=:yhmc"));
-    q.bind(QStringLiteral(":yhmc"), Edit1->text());
+    q.setStatement({QStringLiteral("SELECT * FROM yhsz"),
+                    QStringLiteral("where yhmc=:yhmc")},
+                   {{QStringLiteral(":yhmc"), Edit1->text()}});
     if (!q.open() || q.isEmpty())
         return;
     storeNewPassword(q, QStringLiteral("密码更改成功！"));

@@ -77,8 +77,7 @@ bool TFdl1::fillNames()
         return false;
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select yhmc from yhsz order by id"));
+    q.setStatement(QStringLiteral("select yhmc from yhsz order by id"));
     if (!q.open())
         return false;
     ComboBox1->clear();
@@ -108,9 +107,8 @@ void TFdl1::logIn()
     }
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select *from yhsz where yhmc=:yhmc"));
-    q.bind(QStringLiteral(":yhmc"), name);
+    q.setStatement(QStringLiteral("select *from yhsz where yhmc=:yhmc"),
+                   {{QStringLiteral(":yhmc"), name}});
     if (!q.open() || q.isEmpty()) {
         Msg::info(this, QStringLiteral("该用户不存在！"));
         return;

@@ -71,10 +71,9 @@ void TFlikai1::unlock()
 {
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM yhsz"));
-    q.addSql(QStringLiteral("where yhmc=:yhmc"));
-    q.bind(QStringLiteral(":yhmc"), Edit1->text());
+    q.setStatement({QStringLiteral("SELECT * FROM yhsz"),
+                    QStringLiteral("where yhmc=:yhmc")},
+                   {{QStringLiteral(":yhmc"), Edit1->text()}});
     // An operator deleted meanwhile cannot unlock; the window stays.
     if (!q.open() || q.isEmpty())
         return;

@@ -283,10 +283,8 @@ bool TFmain1::hasPermission(const QString &group) const
 {
     Dataset &q = DM1->AQquanxian1;
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("select * from quanxian where yh=:yh and qx=:qx"));
-    q.bind(QStringLiteral(":yh"), STyhm->text());
-    q.bind(QStringLiteral(":qx"), group);
+    q.setStatement(QStringLiteral("select * from quanxian where yh=:yh and qx=:qx"),
+                   {{QStringLiteral(":yh"), STyhm->text()}, {QStringLiteral(":qx"), group}});
     return q.open() && !q.isEmpty();
 }
 

@@ -74,9 +74,14 @@ Startup::Result Startup::run()
     // cannot work; the connection never creates a file in its place.
     m_dm = std::make_unique<TDM1>(QDir(m_folder).filePath(databaseFileName()));
     if (!m_dm->isReady()) {
+        // A file of a newer program, or an older one that could not be
+        // upgraded, is left as it was and says so; it is not missing.
+        const Connection::Error error = m_dm->ADOC1.error();
+        const bool version = error == Connection::Error::TooNew || error == Connection::Error::UpgradeFailed;
+        const QString text = version ? m_dm->errorText() : databaseMissingText();
         splash.reset();
         m_dm.reset();
-        Msg::error(nullptr, databaseMissingText());
+        Msg::error(nullptr, text);
         return Result::DatabaseFailed;
     }
     DM1 = m_dm.get();

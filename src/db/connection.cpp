@@ -1,11 +1,14 @@
 #include "connection.h"
 
 #include "dbkey.h"
+#include "migrations.h"
 #include "schema.h"
 #include "seed.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
+#include <algorithm>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -23,20 +26,33 @@ bool applyKey(sqlite3 *db)
     return sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool bindAll(sqlite3_stmt *stmt, const Bindings &bindings)
+// Checks every binding against the statement's parameters and, when
+// `assign`, binds the values. Each bound name must be a parameter of the
+// statement and each parameter must be bound; `error` tells which is not.
+bool bindAll(sqlite3_stmt *stmt, const Bindings &bindings, bool assign, QString *error)
 {
+    const int count = sqlite3_bind_parameter_count(stmt);
+    QVarLengthArray<char, 32> bound(count + 1);
+    std::fill(bound.begin(), bound.end(), char(0));
     for (const auto &[name, value] : bindings) {
         const QByteArray n = name.startsWith(u':') ? name.toUtf8() : (u':' + name).toUtf8();
         const int idx = sqlite3_bind_parameter_index(stmt, n.constData());
-        if (idx == 0)
+        if (idx == 0) {
+            *error = QStringLiteral("语句中没有参数 %1").arg(QString::fromUtf8(n));
+            return false;
+        }
+        bound[idx] = 1;
+        if (!assign)
             continue;
         int rc;
         if (auto t = value.textPtr()) {
             const QByteArray u = t->toUtf8();
             rc = sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         } else if (auto m = value.moneyPtr()) {
-            if (!m->isValid())
+            if (!m->isValid()) {
+                *error = QStringLiteral("参数 %1 不是有效的数值").arg(QString::fromUtf8(n));
                 return false;
+            }
             rc = sqlite3_bind_int64(stmt, idx, m->raw());
         } else if (auto i = value.integerPtr()) {
             rc = sqlite3_bind_int64(stmt, idx, *i);
@@ -45,10 +61,32 @@ bool bindAll(sqlite3_stmt *stmt, const Bindings &bindings)
         } else {
             rc = sqlite3_bind_null(stmt, idx);
         }
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            *error = QStringLiteral("无法绑定参数 %1").arg(QString::fromUtf8(n));
             return false;
+        }
+    }
+    for (int i = 1; i <= count; ++i) {
+        if (!bound[i]) {
+            const char *name = sqlite3_bind_parameter_name(stmt, i);
+            *error = QStringLiteral("参数 %1 没有绑定值").arg(name ? QString::fromUtf8(name) : QStringLiteral("?"));
+            return false;
+        }
     }
     return true;
+}
+
+// True when `tail`, the text after a prepared statement, holds nothing but
+// blanks, comments and semicolons.
+bool onlyBlanks(sqlite3 *db, const char *tail)
+{
+    if (!tail || !*tail)
+        return true;
+    sqlite3_stmt *rest = nullptr;
+    const int rc = sqlite3_prepare_v2(db, tail, -1, &rest, &tail);
+    const bool blank = rc == SQLITE_OK && !rest;
+    sqlite3_finalize(rest);
+    return blank;
 }
 
 } // namespace
@@ -99,6 +137,18 @@ bool Connection::open()
         return fail(Error::ReadOnly, QStringLiteral("数据库文件只读，无法写入：%1").arg(m_path), db);
     sqlite3_busy_timeout(db, 2000);
     m_db = db;
+    if (m_upgradeOnOpen) {
+        const Migrations::Result r = Migrations::upgrade(*this);
+        if (!r.ok()) {
+            close();
+            m_error = r.status == Migrations::Status::TooNew ? Error::TooNew : Error::UpgradeFailed;
+            m_errorText = r.message;
+            return false;
+        }
+        // An upgraded file replaced the one opened: open it.
+        if (r.status == Migrations::Status::Upgraded)
+            return open();
+    }
     return true;
 }
 
@@ -130,40 +180,79 @@ void Connection::recordError(const QString &what)
     m_errorText = m_db ? what + QStringLiteral("：") + QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
 }
 
-sqlite3_stmt *Connection::prepare(const QString &sql, const Bindings &bindings)
+sqlite3_stmt *Connection::cached(const QString &sql)
 {
     if (!ensureOpen())
         return nullptr;
-    sqlite3_stmt *stmt = nullptr;
     auto it = m_cache.find(sql);
     if (it != m_cache.end()) {
-        stmt = it->first;
+        sqlite3_stmt *stmt = it->first;
         it->second = ++m_useClock;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-    } else {
-        const QByteArray u = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &stmt, nullptr) != SQLITE_OK) {
-            recordError(QStringLiteral("语句有误"));
-            sqlite3_finalize(stmt);
-            return nullptr;
-        }
-        if (size_t(m_cache.size()) >= CacheSize) {
-            // Drop the statement used longest ago.
-            auto oldest = m_cache.begin();
-            for (auto c = m_cache.begin(); c != m_cache.end(); ++c)
-                if (c->second < oldest->second)
-                    oldest = c;
-            sqlite3_finalize(oldest->first);
-            m_cache.erase(oldest);
-        }
-        m_cache.insert(sql, {stmt, ++m_useClock});
+        return stmt;
     }
-    if (!bindAll(stmt, bindings)) {
-        recordError(QStringLiteral("参数有误"));
+    // A statement is checked once, when it is first prepared; the cache keeps
+    // only statements that passed.
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &stmt, &tail) != SQLITE_OK) {
+        recordError(QStringLiteral("语句有误"));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) {
+        m_error = Error::Failed;
+        m_errorText = QStringLiteral("语句为空");
+        return nullptr;
+    }
+    if (!onlyBlanks(m_db, tail)) {
+        sqlite3_finalize(stmt);
+        m_error = Error::Failed;
+        m_errorText = QStringLiteral("一次只能执行一条语句，其后的文字不会执行：%1").arg(QString::fromUtf8(tail).trimmed());
+        return nullptr;
+    }
+    if (size_t(m_cache.size()) >= CacheSize) {
+        // Drop the statement used longest ago.
+        auto oldest = m_cache.begin();
+        for (auto c = m_cache.begin(); c != m_cache.end(); ++c)
+            if (c->second < oldest->second)
+                oldest = c;
+        sqlite3_finalize(oldest->first);
+        m_cache.erase(oldest);
+    }
+    m_cache.insert(sql, {stmt, ++m_useClock});
+    return stmt;
+}
+
+sqlite3_stmt *Connection::prepare(const QString &sql, const Bindings &bindings)
+{
+    sqlite3_stmt *stmt = cached(sql);
+    if (!stmt)
+        return nullptr;
+    QString error;
+    if (!bindAll(stmt, bindings, true, &error)) {
+        sqlite3_clear_bindings(stmt);
+        m_error = Error::Failed;
+        m_errorText = error;
         return nullptr;
     }
     return stmt;
+}
+
+bool Connection::check(const QString &sql, const Bindings &bindings)
+{
+    sqlite3_stmt *stmt = cached(sql);
+    if (!stmt)
+        return false;
+    QString error;
+    if (!bindAll(stmt, bindings, false, &error)) {
+        m_error = Error::Failed;
+        m_errorText = error;
+        return false;
+    }
+    return true;
 }
 
 bool Connection::exec(const QString &sql, const Bindings &bindings)
@@ -181,7 +270,8 @@ bool Connection::exec(const QString &sql, const Bindings &bindings)
     return ok;
 }
 
-std::optional<SqlValue> Connection::scalar(const QString &sql, const Bindings &bindings)
+std::optional<SqlValue> Connection::scalar(const QString &sql, const Bindings &bindings,
+                                          const QStringList &numberColumns)
 {
     sqlite3_stmt *stmt = prepare(sql, bindings);
     if (!stmt)
@@ -190,8 +280,9 @@ std::optional<SqlValue> Connection::scalar(const QString &sql, const Bindings &b
     std::optional<SqlValue> out;
     if (rc == SQLITE_ROW) {
         const char *decl = sqlite3_column_decltype(stmt, 0);
-        const bool number = (decl && qstrnicmp(decl, "fixed4int", 9) == 0)
-                            || (!decl && Schema::isNumberField(QString::fromUtf8(sqlite3_column_name(stmt, 0))));
+        const bool number = decl ? qstrnicmp(decl, "fixed4int", 9) == 0
+                                 : numberColumns.contains(QString::fromUtf8(sqlite3_column_name(stmt, 0)),
+                                                          Qt::CaseInsensitive);
         switch (sqlite3_column_type(stmt, 0)) {
         case SQLITE_NULL:
             out = SqlValue();
@@ -260,6 +351,7 @@ bool Connection::createDatabase(const QString &path, QString *errorText)
         return fail(QStringLiteral("无法设置数据库密钥"), db, tmp);
     QStringList statements{QStringLiteral("begin")};
     statements << Schema::createStatements();
+    statements << QStringLiteral("pragma user_version = %1").arg(Migrations::currentVersion());
     const bool ok = [&] {
         for (const QString &s : statements)
             if (sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)

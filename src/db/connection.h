@@ -3,6 +3,7 @@
 #include "sqlvalue.h"
 
 #include <QString>
+#include <QStringList>
 #include <QHash>
 #include <memory>
 #include <optional>
@@ -16,7 +17,10 @@ struct sqlite3_stmt;
 class Connection
 {
 public:
-    enum class Error { None, Missing, NotADatabase, ReadOnly, Failed };
+    // TooNew: written by a newer program; UpgradeFailed: an older file that
+    // could not be brought to this program's version (migrations.h). Both
+    // leave the file as it was.
+    enum class Error { None, Missing, NotADatabase, ReadOnly, TooNew, UpgradeFailed, Failed };
 
     explicit Connection(const QString &path = {});
     ~Connection();
@@ -28,8 +32,12 @@ public:
 
     // Opens the file; false with error() set when it is missing, not a
     // database of this program (another key, damaged, not a database at all)
-    // or cannot be written.
+    // or cannot be written. A file of an older version is upgraded first
+    // (after a backup copy), one of a newer version refused.
     bool open();
+    // Opens files as they are, without looking at their version: for a tool
+    // that inspects a backup or an older file without changing it.
+    void setUpgradeOnOpen(bool upgrade) { m_upgradeOnOpen = upgrade; }
     void close();
     bool isOpen() const { return m_db != nullptr; }
     // Opens when closed; true when open afterwards.
@@ -38,11 +46,18 @@ public:
     Error error() const { return m_error; }
     QString errorText() const { return m_errorText; }
 
+    // Every statement run here is exactly one statement: text after it is an
+    // error, as are a bound name the statement does not hold and a parameter
+    // of the statement left unbound. Names may be given with or without ":".
+
     // Runs one statement that returns no rows.
     bool exec(const QString &sql, const Bindings &bindings = {});
     // The first column of the first row, or nullopt on failure; a statement
-    // without rows gives a null value.
-    std::optional<SqlValue> scalar(const QString &sql, const Bindings &bindings = {});
+    // without rows gives a null value. The column is read as an amount when
+    // its table declares it a number, or when `numberColumns` names it (a sum
+    // or other expression: "select sum(je) as je ...", {"je"}).
+    std::optional<SqlValue> scalar(const QString &sql, const Bindings &bindings = {},
+                                   const QStringList &numberColumns = {});
     // Rows changed by the last statement.
     int changes() const;
     qint64 lastInsertId() const;
@@ -53,8 +68,11 @@ public:
     static bool createDatabase(const QString &path, QString *errorText = nullptr);
 
     // For the engine only: a prepared statement from the cache, reset and
-    // bound; nullptr on failure with the error recorded.
+    // bound; nullptr on failure with the error recorded (the checks above).
     sqlite3_stmt *prepare(const QString &sql, const Bindings &bindings);
+    // The checks of prepare() without binding values; false with the error
+    // recorded.
+    bool check(const QString &sql, const Bindings &bindings);
     void recordError(const QString &what);
     sqlite3 *handle() const { return m_db; }
 
@@ -63,9 +81,11 @@ private:
     bool begin();
 
     void clearCache();
+    sqlite3_stmt *cached(const QString &sql);
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    bool m_upgradeOnOpen = true;
     Error m_error = Error::None;
     QString m_errorText;
     int m_txDepth = 0;

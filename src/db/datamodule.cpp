@@ -6,7 +6,7 @@ namespace {
 
 void setDefault(Dataset &q, const QString &table)
 {
-    q.setSql(QStringLiteral("select*from ") + table);
+    q.setStatement(QStringLiteral("select*from ") + table);
     q.setObjectName(QString());
 }
 
@@ -59,7 +59,7 @@ TDM1::TDM1(const QString &path, QObject *parent)
         q->setObjectName(QString::fromLatin1(name));
     }
     ATdanwei1.setObjectName(QStringLiteral("ATdanwei1"));
-    ATdanwei1.setSql(QStringLiteral("select * from danwei"));
+    ATdanwei1.setStatement(QStringLiteral("select * from danwei"));
 
     if (!ADOC1.open()) {
         m_error = ADOC1.errorText();

@@ -47,34 +47,25 @@ Dataset::Dataset(Connection &connection, const QString &table, QObject *parent)
 {
 }
 
-void Dataset::clearSql()
+bool Dataset::setStatement(const QStringList &lines, const Bindings &bindings, const QStringList &numberColumns)
 {
-    m_lines.clear();
-    m_sql.clear();
+    return setStatement(lines.join(u'\n'), bindings, numberColumns);
 }
 
-void Dataset::addSql(const QString &line)
+bool Dataset::setStatement(const QString &sql, const Bindings &bindings, const QStringList &numberColumns)
 {
-    m_lines << line;
-    m_sql = m_lines.join(u'\n');
-}
-
-void Dataset::setSql(const QString &sql)
-{
-    m_lines = QStringList{sql};
+    m_error.clear();
+    if (sql != m_sql || numberColumns != m_numberColumns)
+        m_cols.sql.clear(); // the columns are worked out again at the next open
     m_sql = sql;
-}
-
-void Dataset::bind(const QString &name, const SqlValue &value)
-{
-    const QString n = name.startsWith(u':') ? name : u':' + name;
-    for (auto &b : m_bindings) {
-        if (b.first == n) {
-            b.second = value;
-            return;
-        }
-    }
-    m_bindings.emplace_back(n, value);
+    m_numberColumns = numberColumns;
+    m_bindings.clear();
+    m_bindings.reserve(bindings.size());
+    for (const auto &[name, value] : bindings)
+        m_bindings.emplace_back(name.startsWith(u':') ? name : u':' + name, value);
+    if (m_c.isOpen() && !m_c.check(m_sql, m_bindings))
+        return fail(m_c.errorText());
+    return true;
 }
 
 bool Dataset::fail(const QString &text)
@@ -96,7 +87,7 @@ bool Dataset::fetch(const QString &sql, const Bindings &bindings, Columns &colum
             const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
             const char *decl = sqlite3_column_decltype(stmt, i);
             const bool number = decl ? qstrnicmp(decl, "fixed4int", 9) == 0
-                                     : (Schema::isNumberField(name) || m_extraNumbers.contains(name));
+                                     : m_numberColumns.contains(name, Qt::CaseInsensitive);
             columns.names << name;
             columns.number << number;
             const QString key = name.toLower();
@@ -153,8 +144,7 @@ void Dataset::close()
     m_store.reset(0);
     m_cur = -1;
     m_eof = m_bof = true;
-    m_state = State::Browse;
-    m_changes.clear();
+    cancel();
     m_sortField.clear();
     if (wasOpen)
         emitReset();
@@ -199,43 +189,60 @@ void Dataset::setCurrent(int row)
     }
 }
 
-void Dataset::first()
+bool Dataset::settle()
 {
+    return m_state == State::Browse || post();
+}
+
+bool Dataset::first()
+{
+    if (!settle())
+        return false;
     m_bof = true;
     m_eof = isEmpty();
     setCurrent(isEmpty() ? -1 : 0);
+    return true;
 }
 
-void Dataset::last()
+bool Dataset::last()
 {
+    if (!settle())
+        return false;
     m_eof = isEmpty();
     m_bof = isEmpty();
     setCurrent(recordCount() - 1);
+    return true;
 }
 
-void Dataset::next()
+bool Dataset::next()
 {
+    if (!settle())
+        return false;
     if (m_cur + 1 >= recordCount()) {
         m_eof = true;
-        return;
+        return true;
     }
     m_bof = false;
     setCurrent(m_cur + 1);
+    return true;
 }
 
-void Dataset::prior()
+bool Dataset::prior()
 {
+    if (!settle())
+        return false;
     if (m_cur <= 0) {
         m_bof = true;
-        return;
+        return true;
     }
     m_eof = false;
     setCurrent(m_cur - 1);
+    return true;
 }
 
 bool Dataset::moveTo(int row)
 {
-    if (row < 0 || row >= recordCount())
+    if (row < 0 || row >= recordCount() || !settle())
         return false;
     m_bof = m_eof = false;
     setCurrent(row);
@@ -244,6 +251,8 @@ bool Dataset::moveTo(int row)
 
 bool Dataset::locate(const QString &field, const SqlValue &value)
 {
+    if (!settle())
+        return false;
     const int col = columnIndex(field);
     if (col < 0)
         return false;
@@ -286,12 +295,15 @@ qint64 Dataset::id() const
     return value(QStringLiteral("id")).toInteger();
 }
 
-void Dataset::append()
+bool Dataset::append()
 {
-    cancel();
+    if (!settle())
+        return false;
     m_state = State::Insert;
     m_buffer.assign(m_cols.names.size(), SqlValue());
     m_changes.clear();
+    m_editId = -1;
+    return true;
 }
 
 bool Dataset::edit()
@@ -299,15 +311,21 @@ bool Dataset::edit()
     if (m_state != State::Browse)
         return true;
     if (m_cur < 0)
-        return fail(QStringLiteral("没有数据可修改"));
+        return fail(QStringLiteral("没有当前记录，无法修改"));
+    const int idCol = columnIndex(QStringLiteral("id"));
+    if (idCol < 0)
+        return fail(QStringLiteral("查询结果没有 id，无法修改"));
     m_state = State::Edit;
     m_buffer = m_store.row(m_cur);
+    m_editId = m_buffer[idCol].toInteger();
     m_changes.clear();
     return true;
 }
 
 void Dataset::set(const QString &field, const SqlValue &value)
 {
+    // Without a current row nothing is set, and post() then reports that
+    // nothing was written.
     if (m_state == State::Browse && !edit())
         return;
     m_changes.insert(field.toLower(), value);
@@ -334,7 +352,7 @@ bool Dataset::rereadRow(qint64 rowId, Row &row)
 bool Dataset::post()
 {
     if (m_state == State::Browse)
-        return true;
+        return fail(QStringLiteral("没有正在修改或新增的记录，没有写入任何数据"));
     m_error.clear();
     const Schema::Table *t = Schema::table(m_table);
     if (!t)
@@ -377,10 +395,8 @@ bool Dataset::post()
             return fail(m_c.errorText());
         rowId = m_c.lastInsertId();
     } else {
-        const int idCol = columnIndex(QStringLiteral("id"));
-        if (idCol < 0 || idCol >= int(m_buffer.size()))
-            return fail(QStringLiteral("查询结果没有 id，无法修改"));
-        rowId = m_buffer[idCol].toInteger();
+        // The row the edit began on, whatever row is current now.
+        rowId = m_editId;
         if (!names.isEmpty()) {
             QStringList sets;
             for (const QString &n : names)
@@ -389,13 +405,14 @@ bool Dataset::post()
             const QString sql = QStringLiteral("update %1 set %2 where id = :id__").arg(m_table, sets.join(QStringLiteral(", ")));
             if (!m_c.exec(sql, bindings))
                 return fail(m_c.errorText());
+            if (m_c.changes() == 0)
+                return fail(QStringLiteral("要修改的记录已不存在，没有写入任何数据"));
         }
     }
 
     Row row;
     if (!m_open) {
-        m_state = State::Browse;
-        m_changes.clear();
+        cancel();
         return true;
     }
     if (!rereadRow(rowId, row)) {
@@ -410,6 +427,7 @@ bool Dataset::post()
     const State was = m_state;
     m_state = State::Browse;
     m_changes.clear();
+    m_editId = -1;
     if (was == State::Insert) {
         m_store.appendRow(row);
         m_cur = recordCount() - 1;
@@ -421,10 +439,22 @@ bool Dataset::post()
             emit changed();
         }
     } else {
-        m_store.replaceRow(m_cur, row);
-        if (!m_frozen) {
-            emit rowChanged(m_cur);
-            emit changed();
+        // The edited row by its id; it is the current row unless a sort or
+        // similar moved it.
+        int shown = m_cur;
+        const int idCol = columnIndex(QStringLiteral("id"));
+        if (shown < 0 || m_store.value(shown, idCol).toInteger() != rowId) {
+            shown = -1;
+            for (int r = 0; r < recordCount() && shown < 0; ++r)
+                if (m_store.value(r, idCol).toInteger() == rowId)
+                    shown = r;
+        }
+        if (shown >= 0) {
+            m_store.replaceRow(shown, row);
+            if (!m_frozen) {
+                emit rowChanged(shown);
+                emit changed();
+            }
         }
     }
     return true;
@@ -435,6 +465,7 @@ void Dataset::cancel()
     m_state = State::Browse;
     m_changes.clear();
     m_buffer.clear();
+    m_editId = -1;
 }
 
 bool Dataset::remove()
@@ -458,11 +489,13 @@ bool Dataset::remove()
     return true;
 }
 
-void Dataset::sortBy(const QString &field, Qt::SortOrder order)
+bool Dataset::sortBy(const QString &field, Qt::SortOrder order)
 {
     const int col = columnIndex(field);
     if (col < 0 || !m_open)
-        return;
+        return true;
+    if (!settle())
+        return false;
     const qint64 keepId = m_cur >= 0 ? id() : -1;
     const bool number = m_cols.number.value(col);
     const int n = recordCount();
@@ -505,6 +538,7 @@ void Dataset::sortBy(const QString &field, Qt::SortOrder order)
     if (!(keepId >= 0 && locate(QStringLiteral("id"), keepId)) && !isEmpty())
         m_cur = 0;
     thaw();
+    return true;
 }
 
 void Dataset::thaw()

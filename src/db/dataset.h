@@ -25,17 +25,22 @@ public:
     Connection &connection() const { return m_c; }
     QString table() const { return m_table; }
 
-    // The statement. Changing it keeps the bound parameters, so they may be
-    // bound before or after; clearBindings() drops them.
-    void clearSql();
-    void addSql(const QString &line);
-    void setSql(const QString &sql);
+    // The statement with its bindings, set in one call; a new statement drops
+    // the bindings of the one before. `numberColumns` names result columns
+    // that hold amounts although no table column stands behind them (a sum
+    // under a name of its own: "sum(je) as je"); every other column without a
+    // declared type is read as it comes (a count as a whole number). False,
+    // with lastError(), when the open connection refuses the statement: a
+    // bound name it does not hold, a parameter left unbound, text after the
+    // first statement. A closed connection checks at open()/exec(), which
+    // refuse such a statement too. The statement is kept even when refused.
+    bool setStatement(const QStringList &lines, const Bindings &bindings = {},
+                      const QStringList &numberColumns = {});
+    bool setStatement(const QString &sql, const Bindings &bindings = {},
+                      const QStringList &numberColumns = {});
     QString sql() const { return m_sql; }
-    void bind(const QString &name, const SqlValue &value);
-    void clearBindings() { m_bindings.clear(); }
-    // Columns that hold amounts although no table names them so (a sum under
-    // a name of its own).
-    void setExtraNumberColumns(const QStringList &names) { m_extraNumbers = names; }
+    const Bindings &bindings() const { return m_bindings; }
+    const QStringList &numberColumns() const { return m_numberColumns; }
 
     // Runs the statement and keeps its rows; the current row is the first.
     bool open();
@@ -55,12 +60,15 @@ public:
     bool isNumberColumn(int column) const { return m_cols.number.value(column); }
     SqlValue valueAt(int row, int column) const;
 
-    // Navigation.
+    // Navigation. A move while an edit is open posts the edit first; when
+    // that post fails the move does not happen, the edit stays open and the
+    // call returns false (lastError() says why). So an edit is always written
+    // to the row it began on, and the row shown is the row written.
     int current() const { return m_cur; }
-    void first();
-    void last();
-    void next();
-    void prior();
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
     bool moveTo(int row);
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
@@ -74,17 +82,21 @@ public:
     qint64 id() const;
 
     // Editing. Text set into a number column is read as an amount; text that
-    // is not one makes post() fail.
+    // is not one makes post() fail. An edit writes the row it began on, by
+    // its id. post() is false when nothing was written: no edit open (set()
+    // without a current row), a value that is not valid, or a row that no
+    // longer exists. append() posts an open edit first, as a move does;
+    // open(), close(), refresh() and remove() drop an open edit.
     State state() const { return m_state; }
-    void append();
+    bool append();
     bool edit();
     void set(const QString &field, const SqlValue &value);
     bool post();
     void cancel();
     bool remove();
 
-    // Sorts the rows in memory by one field.
-    void sortBy(const QString &field, Qt::SortOrder order);
+    // Sorts the rows in memory by one field; an open edit is posted first.
+    bool sortBy(const QString &field, Qt::SortOrder order);
     QString sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
@@ -117,13 +129,15 @@ private:
     bool fetch(const QString &sql, const Bindings &bindings, Columns &columns, RowStore &rows);
     bool rereadRow(qint64 id, Row &row);
     bool fail(const QString &text);
+    // Posts an open edit before a move; true when nothing is left open.
+    bool settle();
 
     Connection &m_c;
     QString m_table;
     QStringList m_lines;
     QString m_sql;
     Bindings m_bindings;
-    QStringList m_extraNumbers;
+    QStringList m_numberColumns;
     bool m_open = false;
     Columns m_cols;
     Columns m_tableCols; // of "select * from <table>", for re-reading a row
@@ -133,6 +147,7 @@ private:
     bool m_bof = true;
     State m_state = State::Browse;
     Row m_buffer;
+    qint64 m_editId = -1; // the row an edit began on
     QHash<QString, SqlValue> m_changes; // field -> value set while editing
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -53,15 +53,17 @@ std::optional<QString> DocNumbers::nextCounter(int last)
     return QString::number(last + 1).rightJustified(4, u'0');
 }
 
-std::optional<QString> DocNumbers::issue(Connection &c, Kind kind, const QDate &today)
+std::optional<QString> DocNumbers::issue(Connection &c, Kind kind, const QDate &today, QString *error)
 {
     Dataset q(c, table(kind));
-    q.addSql(QStringLiteral("select dh from %1").arg(table(kind)));
-    q.addSql(QStringLiteral("where kdrq = :day"));
-    q.addSql(QStringLiteral("order by dh desc"));
-    q.bind(QStringLiteral(":day"), today.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!q.open())
+    q.setStatement({QStringLiteral("select dh from %1").arg(table(kind)), QStringLiteral("where kdrq = :day"),
+                    QStringLiteral("order by dh desc")},
+                   {{QStringLiteral(":day"), today.toString(QStringLiteral("yyyy-MM-dd"))}});
+    if (!q.open()) {
+        if (error)
+            *error = QStringLiteral("无法生成单号，读取数据库出错：%1").arg(q.lastError());
         return std::nullopt;
+    }
     // The greatest number of the day; numbers altered by hand are passed over.
     int last = 0;
     for (q.first(); !q.eof(); q.next()) {
@@ -71,8 +73,11 @@ std::optional<QString> DocNumbers::issue(Connection &c, Kind kind, const QDate &
         }
     }
     const auto counter = nextCounter(last);
-    if (!counter)
+    if (!counter) {
+        if (error)
+            *error = LimitMessage;
         return std::nullopt;
+    }
     return prefix(kind) + today.toString(QStringLiteral("yyyyMMdd")) + *counter;
 }
 

@@ -19,8 +19,9 @@ QString prefix(Kind kind);
 QString table(Kind kind);
 
 // The next number of `today`, from the documents saved that day (by `kdrq`);
-// nullopt at the daily limit, or when the table cannot be read.
-std::optional<QString> issue(Connection &c, Kind kind, const QDate &today);
+// nullopt at the daily limit (`error` gets LimitMessage) or when the table
+// cannot be read (`error` gets the database's message).
+std::optional<QString> issue(Connection &c, Kind kind, const QDate &today, QString *error = nullptr);
 // The number after `saved`, on `today`, without reading the table: the
 // counter goes on even across midnight. nullopt at the daily limit.
 std::optional<QString> advance(const QString &saved, Kind kind, const QDate &today);

@@ -8,6 +8,7 @@ namespace {
 constexpr Kind T = Kind::Text;
 constexpr Kind D = Kind::Date;
 constexpr Kind N = Kind::Number;
+constexpr Kind I = Kind::Integer;
 
 std::vector<Table> makeTables()
 {
@@ -275,6 +276,22 @@ std::vector<Table> makeTables()
           {"ze", N, "支出额"},
           {"jsr", T, "经办人"},
           {"bz", T, "备注"}}},
+        // The member ledger: one line for every change of a member's balance,
+        // points or total consumption, with the values after it.
+        {"khls",
+         "会员流水",
+         {{"hyid", I, ""},
+          {"hybm", T, "会员卡号"},
+          {"sj", T, "时间"},
+          {"czy", T, "操作员"},
+          {"dh", T, "单号"},
+          {"lx", T, "类型"},
+          {"bdye", N, "余额变动"},
+          {"bdzjf", N, "积分变动"},
+          {"bdzxf", N, "消费变动"},
+          {"ye", N, "卡内余额"},
+          {"zjf", N, "总积分"},
+          {"zxf", N, "总消费"}}},
     };
 }
 
@@ -298,7 +315,8 @@ const char *const Indexes[] = {
     "create index ix_czfx_hybm on czfx(hybm)",
     "create index ix_duihuan_rq on duihuan(rq)",
     "create index ix_duihuan_hybm on duihuan(hybm)",
-    "create index ix_xsglz_dh on xsglz(dh)",
+    // A bill, a receivable and a payable are known by their number alone.
+    "create unique index ix_xsglz_dh on xsglz(dh)",
     "create index ix_xsglz_rq on xsglz(rq)",
     "create index ix_xsglz_kdrq on xsglz(kdrq)",
     "create index ix_xsglz_hybm on xsglz(hybm)",
@@ -309,30 +327,22 @@ const char *const Indexes[] = {
     "create index ix_cgfx_rq on cgfx(rq)",
     "create index ix_cgfx_triple on cgfx(txm, ppgg, dw)",
     "create index ix_rkfx_rq on rkfx(rq)",
-    "create index ix_yffx_dh on yffx(dh)",
+    "create unique index ix_yffx_dh on yffx(dh)",
     "create index ix_yffx_kdrq on yffx(kdrq)",
     "create index ix_yffx_rq on yffx(rq)",
     "create index ix_yffx_ghs on yffx(ghs)",
     "create index ix_fkfx_dh on fkfx(dh)",
     "create index ix_fkfx_rq on fkfx(rq)",
-    "create index ix_ysfx_dh on ysfx(dh)",
+    "create unique index ix_ysfx_dh on ysfx(dh)",
     "create index ix_ysfx_kdrq on ysfx(kdrq)",
     "create index ix_ysfx_rq on ysfx(rq)",
     "create index ix_ysfx_hybm on ysfx(hybm)",
     "create index ix_skfx_dh on skfx(dh)",
     "create index ix_skfx_rq on skfx(rq)",
     "create index ix_szfx_rq on szfx(rq)",
+    "create index ix_khls_hyid on khls(hyid, id)",
+    "create index ix_khls_sj on khls(sj)",
 };
-
-QHash<QString, bool> makeNumberNames()
-{
-    QHash<QString, bool> names;
-    for (const Table &t : tables())
-        for (const Field &f : t.fields)
-            if (f.kind == Kind::Number)
-                names.insert(f.name, true);
-    return names;
-}
 
 } // namespace
 
@@ -350,12 +360,6 @@ const Table *table(const QString &name)
     return nullptr;
 }
 
-bool isNumberField(const QString &name)
-{
-    static const QHash<QString, bool> names = makeNumberNames();
-    return names.contains(name.toLower());
-}
-
 QStringList createStatements()
 {
     QStringList out;
@@ -366,6 +370,8 @@ QStringList createStatements()
             // the engine to read them back as amounts.
             if (f.kind == Kind::Number)
                 cols << f.name + QStringLiteral(" fixed4int not null default 0");
+            else if (f.kind == Kind::Integer)
+                cols << f.name + QStringLiteral(" integer not null default 0");
             else
                 cols << f.name + QStringLiteral(" text not null default ''");
         }

@@ -8,7 +8,8 @@
 // built-in rows of a new database.
 namespace Schema {
 
-enum class Kind { Text, Date, Number };
+// Integer: a whole number that is not an amount (the id of another row).
+enum class Kind { Text, Date, Number, Integer };
 
 struct Field
 {
@@ -26,11 +27,9 @@ struct Table
 
 const std::vector<Table> &tables();
 const Table *table(const QString &name);
-// True when a column of this name holds a number in any table; also true for
-// the aggregate columns of the statistics work tables.
-bool isNumberField(const QString &name);
 
-// Statements that create every table and index of a new database.
+// Statements that create every table and index of a new database, at the
+// newest version of the schema (migrations.h).
 QStringList createStatements();
 
 // The operator who always exists and whose rights cannot be changed.

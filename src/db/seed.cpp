@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "core/password.h"
+#include "memberledger.h"
 #include "schema.h"
 
 bool Seed::builtInRows(Connection &c, QString *errorText)
@@ -17,6 +18,8 @@ bool Seed::builtInRows(Connection &c, QString *errorText)
     ok = ok && run("insert into kh (bm, mm, mc, xb, dj, zk, csrq, kkrq, ztbj) "
                    "values ('0', '', '默认顾客', '', '无卡顾客', :zk, '', '', '可用')",
                    {{":zk", Money::fromInt(1)}});
+    // The default customer's opening line: the ledger explains it too.
+    ok = ok && MemberLedger::writeOpeningLine(c, c.lastInsertId(), MemberLedger::Opening, QString());
     ok = ok && run("insert into lb (lb) values ('服务类')");
     ok = ok && run("insert into danwei (mczc, mcdy, lxr, dh, cz, dz, bz1, bz2, dybz1, dybz2, dybz3, dybz4, dy) "
                    "values ('示例美容美发店', '示例美容美发店', '', '', '', '', '', '', "

@@ -63,10 +63,8 @@ void TFdj1::openLevels()
     Dataset &q = DM1->AQdj1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM dj"));
-    q.addSql(QStringLiteral("order by id"));
+    q.setStatement({QStringLiteral("SELECT * FROM dj"),
+                    QStringLiteral("order by id")});
     q.open();
     q.thaw();
 }

@@ -118,27 +118,15 @@ bool TFkh1::query(const QStringList &conditions, const Bindings &bindings)
     Dataset &q = DM1->AQkh1;
     q.freeze();
     q.close();
-    // A new statement forgets the bindings: bind after setting each one.
-    const auto bindAll = [&] {
-        for (const auto &[name, value] : bindings)
-            q.bind(name, value);
-    };
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT sum(ye) as ye FROM kh"));
-    for (const QString &line : conditions)
-        q.addSql(line);
-    bindAll();
+    q.setStatement(QStringList{QStringLiteral("SELECT sum(ye) as ye FROM kh")} + conditions, bindings,
+                   {QStringLiteral("ye")});
     bool ok = q.open();
     // No member at all sums to nothing: the total is 0.
     const Money total = ok && !q.isEmpty() ? q.money(QStringLiteral("ye")) : Money::invalid();
 
     q.close();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM kh"));
-    for (const QString &line : conditions)
-        q.addSql(line);
-    q.addSql(QStringLiteral("order by id"));
-    bindAll();
+    q.setStatement(QStringList{QStringLiteral("SELECT * FROM kh")} + conditions + QStringList{QStringLiteral("order by id")},
+                   bindings);
     ok = q.open() && ok;
     q.thaw();
 

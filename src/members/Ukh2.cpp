@@ -91,14 +91,11 @@ void TFkh2::runSearch()
     Dataset &q = DM1->AQkh1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM kh"));
-    q.addSql(QStringLiteral("where bm like :bm escape '\\'"));
-    q.addSql(QStringLiteral("and mc like :mc escape '\\'"));
-    q.addSql(QStringLiteral("order by id"));
-    q.bind(QStringLiteral(":bm"), containsPattern(Edit1->text()));
-    q.bind(QStringLiteral(":mc"), containsPattern(Edit2->text()));
+    q.setStatement({QStringLiteral("SELECT * FROM kh"),
+                    QStringLiteral("where bm like :bm escape '\\'"),
+                    QStringLiteral("and mc like :mc escape '\\'"),
+                    QStringLiteral("order by id")},
+                   {{QStringLiteral(":bm"), containsPattern(Edit1->text())}, {QStringLiteral(":mc"), containsPattern(Edit2->text())}});
     q.open();
     q.thaw();
 }

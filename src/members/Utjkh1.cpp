@@ -1,7 +1,9 @@
 #include "Utjkh1.h"
 
 #include "Udj1.h"
+#include "app/Umain1.h"
 #include "core/clock.h"
+#include "ledger.h"
 #include "db/datamodule.h"
 #include "widgets/modal.h"
 #include "widgets/moneyedit.h"
@@ -23,6 +25,11 @@ const QString Unknown = QStringLiteral("未知");
 // The balance field takes at most six characters, the birthday eight.
 constexpr int BalanceLength = 6;
 constexpr int BirthdayLength = 8;
+
+QString operatorName()
+{
+    return Fmain1 && Fmain1->STyhm ? Fmain1->STyhm->text() : QString();
+}
 
 QWidget *inRow(QWidget *parent, std::initializer_list<QWidget *> widgets)
 {
@@ -247,11 +254,19 @@ void TFtjkh1::save()
     }
 
     Dataset &q = DM1->AQkh1;
+    Connection &c = q.connection();
     const QString card = trimmed(bm);
+    const Ledger::Values typed{values[0], values[1], values[2]};
+    // The row and its line in the member ledger are written together.
+    Transaction tx(c);
+    if (!tx.isActive()) {
+        Msg::warn(this, c.errorText());
+        return;
+    }
     if (isAdd()) {
-        const auto found = q.connection().scalar(QStringLiteral("select bm from kh where bm = :bm"), {{":bm", card}});
+        const auto found = c.scalar(QStringLiteral("select bm from kh where bm = :bm"), {{":bm", card}});
         if (!found) {
-            Msg::warn(this, q.connection().errorText());
+            Msg::warn(this, c.errorText());
             return;
         }
         if (!found->isNull()) {
@@ -261,28 +276,55 @@ void TFtjkh1::save()
         }
         q.append();
         q.set(QStringLiteral("ztbj"), QStringLiteral("可用"));
-    } else if (!q.edit()) {
-        Msg::warn(this, q.lastError());
-        return;
+    } else {
+        // A balance, points or total typed over: the ledger records the
+        // differences as a change "修改".
+        const Ledger::Result changed = Ledger::setValues(c, Ledger::MemberRef::row(q.id()), typed,
+                                                         {MemberLedger::Edited, operatorName(), QString()});
+        if (!changed.ok()) {
+            Msg::warn(this, changed.error);
+            return;
+        }
+        if (!q.edit()) {
+            Msg::warn(this, q.lastError());
+            return;
+        }
     }
     q.set(QStringLiteral("bm"), card);
     q.set(QStringLiteral("mm"), trimmed(mm));
     q.set(QStringLiteral("mc"), trimmed(mc));
     q.set(QStringLiteral("xb"), trimmed(xb));
-    q.set(QStringLiteral("ye"), values[0]);
+    q.set(QStringLiteral("ye"), typed.ye);
     q.set(QStringLiteral("csrq"), trimmed(csrq));
     q.set(QStringLiteral("dj"), trimmed(dj));
     q.set(QStringLiteral("zk"), discount);
     q.set(QStringLiteral("lxdh"), trimmed(lxdh));
     q.set(QStringLiteral("lxdz"), trimmed(lxdz));
     q.set(QStringLiteral("bz"), trimmed(bz));
-    q.set(QStringLiteral("zjf"), values[1]);
-    q.set(QStringLiteral("zxf"), values[2]);
+    q.set(QStringLiteral("zjf"), typed.zjf);
+    q.set(QStringLiteral("zxf"), typed.zxf);
     // Adding and editing both date the card today.
     q.set(QStringLiteral("kkrq"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    const bool adding = isAdd();
     if (!q.post()) {
         Msg::warn(this, q.lastError());
         q.cancel();
+        return;
+    }
+    QString error;
+    if (adding) {
+        const Ledger::Result opened =
+            Ledger::openingLine(c, Ledger::MemberRef::row(q.id()), {MemberLedger::Opened, operatorName(), QString()});
+        if (!opened.ok())
+            error = opened.error;
+    }
+    if (error.isEmpty() && !tx.commit())
+        error = c.errorText();
+    if (!error.isEmpty()) {
+        // Undone whole: the list shows the file again.
+        tx.rollback();
+        q.refresh();
+        Msg::warn(this, error);
         return;
     }
     finishSave();

@@ -30,21 +30,19 @@ void TFcxghs1::runQuery()
     Dataset &q = DM1->AQghs1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM ghs"));
     // The name always: an empty one matches every supplier.
-    q.addSql(QStringLiteral("where mc like :mc escape '\\'"));
-    q.bind(QStringLiteral(":mc"), containsPattern(Edit1->text()));
+    QStringList sql{QStringLiteral("SELECT * FROM ghs"), QStringLiteral("where mc like :mc escape '\\'")};
+    Bindings bindings{{QStringLiteral(":mc"), containsPattern(Edit1->text())}};
     const std::pair<const char *, QLineEdit *> others[] = {{"lxr", Edit2}, {"lxdh", Edit3}, {"lxdz", Edit4}};
     for (const auto &[field, edit] : others) {
         if (edit->text().trimmed().isEmpty())
             continue;
         const QString f = QString::fromLatin1(field);
-        q.addSql(QStringLiteral("and %1 like :%1 escape '\\'").arg(f));
-        q.bind(u':' + f, containsPattern(edit->text()));
+        sql << QStringLiteral("and %1 like :%1 escape '\\'").arg(f);
+        bindings.emplace_back(u':' + f, containsPattern(edit->text()));
     }
-    q.addSql(QStringLiteral("order by id"));
+    sql << QStringLiteral("order by id");
+    q.setStatement(sql, bindings);
     q.open();
     q.thaw();
     accept();

@@ -56,17 +56,10 @@ void TFcxsp1::runQuery()
     const Bindings bindings{{QStringLiteral("txm"), containsPattern(Edit1->text())},
                             {QStringLiteral("ppgg"), containsPattern(Edit2->text())},
                             {QStringLiteral("lb"), containsPattern(Edit3->text())}};
-    auto run = [&](const QString &head, const QStringList &tail) {
+    auto run = [&](const QString &head, const QStringList &tail, const QStringList &numberColumns) {
         q.freeze();
         q.close();
-        q.clearBindings();
-        q.clearSql();
-        q.addSql(head);
-        q.addSql(where);
-        for (const QString &l : tail)
-            q.addSql(l);
-        for (const auto &[name, value] : bindings)
-            q.bind(name, value);
+        q.setStatement(QStringList{head, where} + tail, bindings, numberColumns);
         const bool ok = q.open();
         q.thaw();
         if (!ok)
@@ -76,15 +69,14 @@ void TFcxsp1::runQuery()
 
     if (stock) {
         // The totals first, then the rows on the same query.
-        q.setExtraNumberColumns({QStringLiteral("zsl"), QStringLiteral("zje")});
         Money quantity;
         Money value;
-        if (run(QStringLiteral("SELECT sum(kcsl) as zsl,sum(kcje) as zje FROM sp"), {})) {
+        if (run(QStringLiteral("SELECT sum(kcsl) as zsl,sum(kcje) as zje FROM sp"), {},
+                {QStringLiteral("zsl"), QStringLiteral("zje")})) {
             quantity = q.money(QStringLiteral("zsl"));
             value = q.money(QStringLiteral("zje"));
         }
-        q.setExtraNumberColumns({});
-        if (!run(QStringLiteral("SELECT * FROM sp"), {QStringLiteral("order by id")}))
+        if (!run(QStringLiteral("SELECT * FROM sp"), {QStringLiteral("order by id")}, {}))
             return;
         if (m_list) {
             m_list->setPanelMoney(2, quantity);
@@ -93,7 +85,7 @@ void TFcxsp1::runQuery()
                 m_list->setPanelText(4, QString());
         }
     } else {
-        if (!run(QStringLiteral("SELECT * FROM sp"), {QStringLiteral("order by id")}))
+        if (!run(QStringLiteral("SELECT * FROM sp"), {QStringLiteral("order by id")}, {}))
             return;
         if (m_list)
             m_list->setPanelText(1, QString::number(q.recordCount()));

@@ -73,10 +73,8 @@ bool TFghs1::openAll()
     Dataset &q = DM1->AQghs1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM ghs"));
-    q.addSql(QStringLiteral("order by id"));
+    q.setStatement({QStringLiteral("SELECT * FROM ghs"),
+                    QStringLiteral("order by id")});
     const bool ok = q.open();
     q.thaw();
     return ok;

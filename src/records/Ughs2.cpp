@@ -66,16 +66,14 @@ void TFghs2::runSearch()
     Dataset &q = DM1->AQghs1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM ghs"));
-    q.addSql(QStringLiteral("where mc like :mc escape '\\'"));
-    q.bind(QStringLiteral(":mc"), containsPattern(Edit1->text()));
+    QStringList sql{QStringLiteral("SELECT * FROM ghs"), QStringLiteral("where mc like :mc escape '\\'")};
+    Bindings bindings{{QStringLiteral(":mc"), containsPattern(Edit1->text())}};
     if (!Edit2->text().trimmed().isEmpty()) {
-        q.addSql(QStringLiteral("and lxdz like :lxdz escape '\\'"));
-        q.bind(QStringLiteral(":lxdz"), containsPattern(Edit2->text()));
+        sql << QStringLiteral("and lxdz like :lxdz escape '\\'");
+        bindings.emplace_back(QStringLiteral(":lxdz"), containsPattern(Edit2->text()));
     }
-    q.addSql(QStringLiteral("order by id"));
+    sql << QStringLiteral("order by id");
+    q.setStatement(sql, bindings);
     q.open();
     q.thaw();
 }

@@ -94,10 +94,8 @@ void LookupWindow::openList()
         return;
     q->freeze();
     q->close();
-    q->clearBindings();
-    q->clearSql();
-    q->addSql(QStringLiteral("SELECT * FROM ") + m_kind.table);
-    q->addSql(QStringLiteral("order by id"));
+    q->setStatement({QStringLiteral("SELECT * FROM ") + m_kind.table,
+                     QStringLiteral("order by id")});
     q->open();
     q->thaw();
 }

@@ -24,12 +24,7 @@ void reopen(Dataset &q, const QStringList &lines, const Bindings &bindings = {})
 {
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    for (const QString &l : lines)
-        q.addSql(l);
-    for (const auto &[name, value] : bindings)
-        q.bind(name, value);
+    q.setStatement(lines, bindings);
 }
 
 } // namespace

@@ -16,14 +16,11 @@ void searchGoods(const QString &name, const QString &code)
     Dataset &q = DM1->AQsp1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM sp"));
-    q.addSql(QStringLiteral("where ppgg like :ppgg escape '\\'"));
-    q.addSql(QStringLiteral("and txm like :txm escape '\\'"));
-    q.addSql(QStringLiteral("order by id"));
-    q.bind(QStringLiteral("ppgg"), containsPattern(name));
-    q.bind(QStringLiteral("txm"), containsPattern(code));
+    q.setStatement({QStringLiteral("SELECT * FROM sp"),
+                    QStringLiteral("where ppgg like :ppgg escape '\\'"),
+                    QStringLiteral("and txm like :txm escape '\\'"),
+                    QStringLiteral("order by id")},
+                   {{QStringLiteral("ppgg"), containsPattern(name)}, {QStringLiteral("txm"), containsPattern(code)}});
     q.open();
     q.thaw();
 }

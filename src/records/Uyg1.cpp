@@ -63,10 +63,8 @@ bool TFyg1::openAll()
     Dataset &q = DM1->AQyg1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM yg"));
-    q.addSql(QStringLiteral("order by id"));
+    q.setStatement({QStringLiteral("SELECT * FROM yg"),
+                    QStringLiteral("order by id")});
     const bool ok = q.open();
     q.thaw();
     return ok;

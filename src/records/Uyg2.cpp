@@ -68,16 +68,14 @@ void TFyg2::runSearch()
     Dataset &q = DM1->AQyg1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM yg"));
-    q.addSql(QStringLiteral("where xm like :xm escape '\\'"));
-    q.bind(QStringLiteral(":xm"), containsPattern(Edit1->text()));
+    QStringList sql{QStringLiteral("SELECT * FROM yg"), QStringLiteral("where xm like :xm escape '\\'")};
+    Bindings bindings{{QStringLiteral(":xm"), containsPattern(Edit1->text())}};
     if (!Edit2->text().trimmed().isEmpty()) {
-        q.addSql(QStringLiteral("and bm like :bm escape '\\'"));
-        q.bind(QStringLiteral(":bm"), containsPattern(Edit2->text()));
+        sql << QStringLiteral("and bm like :bm escape '\\'");
+        bindings.emplace_back(QStringLiteral(":bm"), containsPattern(Edit2->text()));
     }
-    q.addSql(QStringLiteral("order by id"));
+    sql << QStringLiteral("order by id");
+    q.setStatement(sql, bindings);
     q.open();
     q.thaw();
 }

@@ -89,18 +89,14 @@ bool TFzp1::query(const QStringList &conditions, const Bindings &bindings)
     Dataset &q = DM1->AQzp1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    const auto setStatement = [&](const QString &head, const QString &tail) {
-        q.clearSql();
-        q.addSql(head);
-        for (const QString &line : conditions)
-            q.addSql(line);
+    const auto setStatement = [&](const QString &head, const QString &tail, const QStringList &numberColumns) {
+        QStringList lines = QStringList{head} + conditions;
         if (!tail.isEmpty())
-            q.addSql(tail);
-        for (const auto &[name, value] : bindings)
-            q.bind(name, value);
+            lines << tail;
+        q.setStatement(lines, bindings, numberColumns);
     };
-    setStatement(QStringLiteral("SELECT sum(sl) as sl, sum(je) as je FROM zp"), {});
+    setStatement(QStringLiteral("SELECT sum(sl) as sl, sum(je) as je FROM zp"), {},
+                 {QStringLiteral("sl"), QStringLiteral("je")});
     bool ok = q.open();
     if (TFzp1 *list = instance()) {
         list->setPanelMoney(2, ok && !q.isEmpty() ? q.money(QStringLiteral("sl")) : Money::invalid());
@@ -108,7 +104,7 @@ bool TFzp1::query(const QStringList &conditions, const Bindings &bindings)
     }
 
     q.close();
-    setStatement(QStringLiteral("SELECT * FROM zp"), QStringLiteral("order by id"));
+    setStatement(QStringLiteral("SELECT * FROM zp"), QStringLiteral("order by id"), {});
     ok = q.open() && ok;
     q.thaw();
     return ok;

@@ -59,14 +59,11 @@ void TFzp2::runSearch()
     Dataset &q = DM1->AQzp1;
     q.freeze();
     q.close();
-    q.clearBindings();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM zp"));
-    q.addSql(QStringLiteral("where txm like :txm escape '\\'"));
-    q.addSql(QStringLiteral("and ppgg like :ppgg escape '\\'"));
-    q.addSql(QStringLiteral("order by id"));
-    q.bind(QStringLiteral(":txm"), containsPattern(Edit1->text()));
-    q.bind(QStringLiteral(":ppgg"), containsPattern(Edit2->text()));
+    q.setStatement({QStringLiteral("SELECT * FROM zp"),
+                    QStringLiteral("where txm like :txm escape '\\'"),
+                    QStringLiteral("and ppgg like :ppgg escape '\\'"),
+                    QStringLiteral("order by id")},
+                   {{QStringLiteral(":txm"), containsPattern(Edit1->text())}, {QStringLiteral(":ppgg"), containsPattern(Edit2->text())}});
     q.open();
     q.thaw();
 }

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "db/connection.h"
+#include "db/memberledger.h"
 #include "db/schema.h"
 
 #include <QCoreApplication>
@@ -126,7 +127,7 @@ QString templatePath(const QString &mark)
     return t ? QDir(templateFolder()).filePath(t->templateFile) : QString();
 }
 
-Result importFile(Connection &connection, const QString &mark, const QString &path)
+Result importFile(Connection &connection, const QString &mark, const QString &path, const QString &operatorName)
 {
     const Target *t = target(mark);
     if (!t)
@@ -208,6 +209,11 @@ Result importFile(Connection &connection, const QString &mark, const QString &pa
         }
         if (!connection.exec(insert, bindings))
             return failed(connection.errorText());
+        // An imported member starts its ledger with the values imported.
+        if (t->table == QLatin1String("kh")
+            && !MemberLedger::writeOpeningLine(connection, connection.lastInsertId(), MemberLedger::Imported,
+                                               operatorName, &error))
+            return failed(error);
         ++result.added;
     }
     if (!tx.commit())

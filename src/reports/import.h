@@ -59,7 +59,9 @@ struct Result
 // record. Suppliers whose name and members whose card number exist already
 // (or came earlier in the same file) are skipped. A number column takes a
 // number or a text that reads as one; anything else fails the whole file and
-// nothing is added.
-Result importFile(Connection &connection, const QString &mark, const QString &path);
+// nothing is added. Every member added gets its opening line "导入" in the
+// member ledger, by `operatorName`.
+Result importFile(Connection &connection, const QString &mark, const QString &path,
+                  const QString &operatorName = {});
 
 } // namespace BatchImport

@@ -572,25 +572,22 @@ void TFtjxsd1::onNumberChanged()
 void TFtjxsd1::openPendingLines(const QString &number)
 {
     Dataset &q = lines();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM xsglc"));
-    q.addSql(QStringLiteral("where dh=:dh"));
-    q.addSql(QStringLiteral("and bj='dz'"));
-    q.addSql(QStringLiteral("order by id"));
-    q.bind(QStringLiteral(":dh"), number);
+    q.setStatement({QStringLiteral("SELECT * FROM xsglc"),
+                    QStringLiteral("where dh=:dh"),
+                    QStringLiteral("and bj='dz'"),
+                    QStringLiteral("order by id")},
+                   {{QStringLiteral(":dh"), number}});
     q.open();
 }
 
 void TFtjxsd1::openLinesWithout(const QString &mark)
 {
     Dataset &q = lines();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM xsglc"));
-    q.addSql(QStringLiteral("where dh=:dh"));
-    q.addSql(QStringLiteral("and bj<>:bj"));
-    q.addSql(QStringLiteral("order by id"));
-    q.bind(QStringLiteral(":dh"), dh->text());
-    q.bind(QStringLiteral(":bj"), mark);
+    q.setStatement({QStringLiteral("SELECT * FROM xsglc"),
+                    QStringLiteral("where dh=:dh"),
+                    QStringLiteral("and bj<>:bj"),
+                    QStringLiteral("order by id")},
+                   {{QStringLiteral(":dh"), dh->text()}, {QStringLiteral(":bj"), mark}});
     q.open();
 }
 
@@ -767,9 +764,13 @@ void TFtjxsd1::newBill()
     if (!DM1)
         return;
     abandonHeldBill();
-    const auto number = DocNumbers::issue(DM1->ADOC1, DocNumbers::Kind::XS, Clock::today());
+    QString why;
+    const auto number = DocNumbers::issue(DM1->ADOC1, DocNumbers::Kind::XS, Clock::today(), &why);
     if (!number) {
-        Msg::warn(this, DocNumbers::LimitMessage);
+        if (why == DocNumbers::LimitMessage)
+            Msg::warn(this, why);
+        else
+            Msg::error(this, why);
         closeWindow();
         return;
     }
@@ -961,12 +962,11 @@ void TFtjxsd1::loadHeldBill(const HeldBill &bill)
     mm->clear();
     bz->setText(bill.bz);
     Dataset &q = lines();
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM xsglc"));
-    q.addSql(QStringLiteral("where dh=:dh"));
-    q.addSql(QStringLiteral("and bj='yz'"));
-    q.addSql(QStringLiteral("order by id"));
-    q.bind(QStringLiteral(":dh"), bill.dh);
+    q.setStatement({QStringLiteral("SELECT * FROM xsglc"),
+                    QStringLiteral("where dh=:dh"),
+                    QStringLiteral("and bj='yz'"),
+                    QStringLiteral("order by id")},
+                   {{QStringLiteral(":dh"), bill.dh}});
     q.open();
     bcjf->setText(bill.bcjf.toShort());
     E1->setText(bill.hjsl.toShort());

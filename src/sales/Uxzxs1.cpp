@@ -123,19 +123,18 @@ bool TFxzxs1::eventFilter(QObject *watched, QEvent *event)
 void TFxzxs1::runQuery()
 {
     Dataset &q = DM1->AQxsz1;
-    q.clearSql();
-    q.addSql(QStringLiteral("SELECT * FROM xsglz"));
-    q.addSql(QStringLiteral("where hybm like :hybm escape '\\'"));
-    q.addSql(QStringLiteral("and hymc like :hymc escape '\\'"));
-    q.bind(QStringLiteral(":hybm"), containsPattern(Edit1->text()));
-    q.bind(QStringLiteral(":hymc"), containsPattern(Edit2->text()));
+    QStringList sql{QStringLiteral("SELECT * FROM xsglz"),
+                    QStringLiteral("where hybm like :hybm escape '\\'"),
+                    QStringLiteral("and hymc like :hymc escape '\\'")};
+    Bindings bindings{{QStringLiteral(":hybm"), containsPattern(Edit1->text())},
+                      {QStringLiteral(":hymc"), containsPattern(Edit2->text())}};
     if (CheckBox1->isChecked()) {
-        q.addSql(QStringLiteral("and rq>=:rq1 and rq<=:rq2"));
-        q.bind(QStringLiteral(":rq1"), DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
-        q.bind(QStringLiteral(":rq2"), DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
+        sql << QStringLiteral("and rq>=:rq1 and rq<=:rq2");
+        bindings.emplace_back(QStringLiteral(":rq1"), DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
+        bindings.emplace_back(QStringLiteral(":rq2"), DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
     }
-    q.addSql(QStringLiteral("and shbj='未审核'"));
-    q.addSql(QStringLiteral("order by id"));
+    sql << QStringLiteral("and shbj='未审核'") << QStringLiteral("order by id");
+    q.setStatement(sql, bindings);
     if (!q.open())
         Msg::error(this, QStringLiteral("查询失败：") + q.lastError());
     DBGrid1->setFocus();

@@ -7,9 +7,7 @@ namespace {
 
 bool byKey(Dataset &q, const QString &sql, const QString &name, const QString &value)
 {
-    if (q.sql() != sql)
-        q.setSql(sql);
-    q.bind(name, value);
+    q.setStatement(sql, {{name, value}});
     return q.open() && q.recordCount() == 1;
 }
 

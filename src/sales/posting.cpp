@@ -3,6 +3,7 @@
 #include "billlines.h"
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "members/ledger.h"
 
 #include <optional>
 #include <tuple>
@@ -71,10 +72,7 @@ auto rows(Connection &c, const QString &sql, const Bindings &bindings, F read)
     -> std::optional<std::vector<decltype(read(std::declval<Dataset &>()))>>
 {
     Dataset q(c, QString());
-    q.setSql(sql);
-    for (const auto &[name, value] : bindings)
-        q.bind(name, value);
-    if (!q.open())
+    if (!q.setStatement(sql, bindings) || !q.open())
         return std::nullopt;
     std::vector<decltype(read(q))> out;
     out.reserve(q.recordCount());
@@ -186,22 +184,15 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
             return fail(c);
     }
 
-    const auto member = rows(c, QStringLiteral("select id, zjf, zxf, ye from kh where bm = :bm order by id limit 1"),
-                               {{":bm", bill.hybm}}, [](const Dataset &row) {
-                                   return std::tuple<qint64, Money, Money, Money>(row.id(), row.money("zjf"),
-                                                                                  row.money("zxf"), row.money("ye"));
-                               });
-    if (!member)
+    // The member's points, total consumption and balance, through the
+    // member ledger. A card that is no longer there posts nothing to it.
+    const Ledger::Result member =
+        Ledger::post(c, Ledger::MemberRef::card(bill.hybm), {-pay.zhifu, bill.bcjf, pay.yse},
+                     {MemberLedger::Consumption, bill.zhidan, bill.dh});
+    if (member.status == Ledger::Status::Invalid)
+        return {Status::Invalid, QStringLiteral("会员金额超出范围！")};
+    if (!member.ok() && member.status != Ledger::Status::NoMember)
         return fail(c);
-    if (!member->empty()) {
-        const auto [id, zjf, zxf, ye] = member->front();
-        const Money newZjf = zjf + bill.bcjf, newZxf = zxf + pay.yse, newYe = ye - pay.zhifu;
-        if (!newZjf.isValid() || !newZxf.isValid() || !newYe.isValid())
-            return {Status::Invalid, QStringLiteral("会员金额超出范围！")};
-        if (!c.exec(QStringLiteral("update kh set zjf = :zjf, zxf = :zxf, ye = :ye where id = :id"),
-                    {{":zjf", newZjf}, {":zxf", newZxf}, {":ye", newYe}, {":id", id}}))
-            return fail(c);
-    }
 
     if (!settleLines(c, bill.dh) || !tx.commit())
         return fail(c);

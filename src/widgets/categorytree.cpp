@@ -22,7 +22,7 @@ bool CategoryTree::build(Connection &connection)
     auto *root = new QTreeWidgetItem(this, {rootText()});
     root->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
     Dataset lb(connection, QStringLiteral("lb"));
-    lb.setSql(QStringLiteral("select lb from lb order by id"));
+    lb.setStatement(QStringLiteral("select lb from lb order by id"));
     const bool ok = lb.open();
     const QIcon leaf = style()->standardIcon(QStyle::SP_FileIcon);
     for (int r = 0; ok && r < lb.recordCount(); ++r) {

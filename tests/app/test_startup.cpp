@@ -3,6 +3,7 @@
 
 #include "app/Udaohang1.h"
 #include "app/startup.h"
+#include "db/migrations.h"
 
 #include <QAction>
 #include <QDir>
@@ -95,6 +96,34 @@ TEST_F(StartupTest, UnusableDatabaseEndsTheProgramWithTheErrorAndCreatesNothing)
         EXPECT_EQ(QFileInfo(databaseIn(dir)).size(), size);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), existed ? 1 : 0);
     }
+}
+
+TEST_F(StartupTest, AFileOfANewerVersionEndsTheProgramSayingSoAndStaysAsItWas)
+{
+    TempDb db;
+    ASSERT_TRUE(db.connection().exec(
+        QStringLiteral("pragma user_version = %1").arg(Migrations::currentVersion() + 1)));
+    db.connection().close();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(db.path(), databaseIn(dir)));
+    QFile file(databaseIn(dir));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    bool loginShown = false;
+    Modal::setHandler([&](QDialog &) {
+        loginShown = true;
+        return int(QDialog::Rejected);
+    });
+    auto s = startup(dir.path());
+    EXPECT_EQ(s->run(), Startup::Result::DatabaseFailed);
+    EXPECT_FALSE(loginShown);
+    ASSERT_EQ(msgs.messages.size(), 1u);
+    EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(msgs.messages[0].text, QStringLiteral("数据文件的版本比本软件新，请使用新版本的软件打开！"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{Startup::databaseFileName()});
 }
 
 TEST_F(StartupTest, GoodDatabaseLeadsThroughTheLoginToTheMainWindow)

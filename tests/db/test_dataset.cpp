@@ -2,6 +2,7 @@
 #include "support/tempdb.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,9 +25,8 @@ struct Members : ::testing::Test
     }
     void openAll()
     {
-        q.clearSql();
-        q.addSql(QStringLiteral("select * from kh"));
-        q.addSql(QStringLiteral("order by id"));
+        q.setStatement({QStringLiteral("select * from kh"),
+                        QStringLiteral("order by id")});
         ASSERT_TRUE(q.open()) << s(q.lastError());
     }
 };
@@ -81,8 +81,7 @@ TEST_F(Members, AwkwardTextIsStoredAndFoundExactly)
         add(t, t, "1");
     for (const QString &t : texts) {
         Dataset f(db.connection(), QStringLiteral("kh"));
-        f.addSql(QStringLiteral("select * from kh where bm = :bm"));
-        f.bind(QStringLiteral(":bm"), t);
+        f.setStatement(QStringLiteral("select * from kh where bm = :bm"), {{QStringLiteral(":bm"), t}});
         ASSERT_TRUE(f.open());
         ASSERT_EQ(f.recordCount(), 1) << s(t.left(20));
         EXPECT_EQ(f.text(QStringLiteral("mc")), t);
@@ -94,8 +93,8 @@ TEST_F(Members, AwkwardTextIsStoredAndFoundExactly)
     };
     for (const auto &[text, expected] : searches) {
         Dataset f(db.connection(), QStringLiteral("kh"));
-        f.addSql(QStringLiteral("select * from kh where mc like :p escape '\\'"));
-        f.bind(QStringLiteral(":p"), containsPattern(text));
+        f.setStatement(QStringLiteral("select * from kh where mc like :p escape '\\'"),
+                       {{QStringLiteral(":p"), containsPattern(text)}});
         ASSERT_TRUE(f.open()) << s(f.lastError());
         EXPECT_EQ(f.recordCount(), expected) << s(text);
     }
@@ -121,7 +120,7 @@ TEST_F(Members, NavigationAndEndFlags)
     EXPECT_EQ(q.current(), 0);
 
     Dataset none(db.connection(), QStringLiteral("kh"));
-    none.setSql(QStringLiteral("select * from kh where bm = 'nobody'"));
+    none.setStatement(QStringLiteral("select * from kh where bm = 'nobody'"));
     ASSERT_TRUE(none.open());
     EXPECT_TRUE(none.isEmpty());
     EXPECT_TRUE(none.eof());
@@ -196,22 +195,55 @@ TEST_F(Members, SumsAreExactAndASumOverNoRowsIsEmpty)
     for (int i = 0; i < 10; ++i)
         add(QStringLiteral("c%1").arg(i), QStringLiteral("n"), "0.1");
     Dataset sum(db.connection(), QStringLiteral("kh"));
-    sum.setSql(QStringLiteral("select sum(ye) as ye, count(*) as n from kh where bm like 'c%'"));
+    sum.setStatement(QStringLiteral("select sum(ye) as ye, count(*) as n from kh where bm like 'c%'"), {},
+                     {QStringLiteral("ye")});
     ASSERT_TRUE(sum.open());
     EXPECT_EQ(sum.money(QStringLiteral("ye")), Money::fromInt(1));
     EXPECT_EQ(s(sum.text(QStringLiteral("n"))), "10");
 
-    sum.setSql(QStringLiteral("select sum(ye) as ye from kh where bm = 'nobody'"));
+    sum.setStatement(QStringLiteral("select sum(ye) as ye from kh where bm = 'nobody'"), {}, {QStringLiteral("ye")});
     ASSERT_TRUE(sum.open());
     EXPECT_TRUE(sum.value(QStringLiteral("ye")).isNull());
     EXPECT_EQ(s(sum.text(QStringLiteral("ye"))), "");
     EXPECT_TRUE(sum.money(QStringLiteral("ye")).isZero());
 
     // A sum under a name of its own is declared as an amount.
-    sum.setSql(QStringLiteral("select sum(ye) as total from kh"));
-    sum.setExtraNumberColumns({QStringLiteral("total")});
+    sum.setStatement(QStringLiteral("select sum(ye) as total from kh"), {}, {QStringLiteral("total")});
     ASSERT_TRUE(sum.open());
     EXPECT_EQ(s(sum.text(QStringLiteral("total"))), "1");
+}
+
+// Only schema columns and the columns a statement declares are amounts: a
+// count under the name of an amount column is still a count.
+TEST_F(Members, NumberColumnsAreKnownPerStatement)
+{
+    for (int i = 0; i < 4; ++i)
+        add(QStringLiteral("c%1").arg(i), QStringLiteral("n"), "2.5");
+    struct Case
+    {
+        const char *sql;
+        QStringList numbers;
+        const char *text; // of the first column
+        bool isMoney;
+    };
+    const Case cases[] = {
+        {"select count(*) as sl from kh where bm like 'c%'", {}, "4", false},
+        {"select count(*) as je from kh where bm like 'c%'", {}, "4", false},
+        {"select sum(ye) as ye from kh where bm like 'c%'", {"ye"}, "10", true},
+        {"select sum(ye) as YE from kh where bm like 'c%'", {"ye"}, "10", true},
+        {"select ye from kh where bm = 'c0'", {}, "2.5", true},
+        {"select max(id) - max(id) + 3 as kcsl from kh", {}, "3", false},
+    };
+    for (const Case &c : cases) {
+        Dataset d(db.connection(), QStringLiteral("kh"));
+        ASSERT_TRUE(d.setStatement(QString::fromUtf8(c.sql), {}, c.numbers)) << c.sql;
+        ASSERT_TRUE(d.open()) << c.sql << s(d.lastError());
+        EXPECT_EQ(s(d.valueAt(0, 0).toText()), c.text) << c.sql;
+        EXPECT_EQ(d.valueAt(0, 0).isMoney(), c.isMoney) << c.sql;
+        const auto scalar = db.connection().scalar(QString::fromUtf8(c.sql), {}, c.numbers);
+        ASSERT_TRUE(scalar.has_value()) << c.sql;
+        EXPECT_EQ(s(scalar->toText()), c.text) << c.sql;
+    }
 }
 
 TEST_F(Members, ExecRunsStatementsWithParameters)
@@ -219,10 +251,8 @@ TEST_F(Members, ExecRunsStatementsWithParameters)
     openAll();
     add(QStringLiteral("1"), QStringLiteral("a"), "10");
     Dataset u(db.connection(), QStringLiteral("kh"));
-    u.addSql(QStringLiteral("update kh set ye = ye - :x"));
-    u.addSql(QStringLiteral("where bm = :bm"));
-    u.bind(QStringLiteral(":x"), Money::parse(u"2.55"));
-    u.bind(QStringLiteral(":bm"), QStringLiteral("1"));
+    u.setStatement({QStringLiteral("update kh set ye = ye - :x"), QStringLiteral("where bm = :bm")},
+                   {{QStringLiteral(":x"), Money::parse(u"2.55")}, {QStringLiteral("bm"), QStringLiteral("1")}});
     ASSERT_TRUE(u.exec());
     EXPECT_EQ(db.connection().scalar(QStringLiteral("select ye from kh where bm = '1'"))->toMoney(),
               Money::parse(u"7.45"));
@@ -242,7 +272,7 @@ TEST_F(Members, RefreshStaysOnTheCurrentRecord)
 
 TEST_F(Members, StatementErrorsAreReported)
 {
-    q.setSql(QStringLiteral("select * from kh where"));
+    q.setStatement(QStringLiteral("select * from kh where"));
     EXPECT_FALSE(q.open());
     EXPECT_FALSE(q.lastError().isEmpty());
     EXPECT_FALSE(q.isOpen());
@@ -252,17 +282,181 @@ TEST_F(Members, StatementErrorsAreReported)
 
 namespace {
 
-TEST_F(Members, ParametersBoundBeforeTheStatementIsSetAreKept)
+// Mistakes in a statement or its bindings are refused where the statement is
+// prepared: by setStatement() on an open connection, by open() and exec(),
+// and by the connection's own exec() and scalar(). Nothing runs.
+TEST_F(Members, StatementMistakesAreRefusedAndNothingRuns)
 {
     add(QStringLiteral("1"), QStringLiteral("a"), "1");
-    q.bind(QStringLiteral(":bm"), QStringLiteral("1"));
-    q.clearSql();
-    q.addSql(QStringLiteral("select * from kh where bm = :bm"));
+    add(QStringLiteral("2"), QStringLiteral("b"), "2");
+    struct Case
+    {
+        const char *what;
+        const char *sql;
+        Bindings bindings;
+        const char *errorHolds;
+    };
+    const Case cases[] = {
+        {"misspelt name", "delete from kh where mc = :name", {{":nmae", "a"}}, ":nmae"},
+        {"name without colon", "delete from kh where mc = :name", {{"nmae", "a"}}, ":nmae"},
+        {"unbound parameter", "delete from kh where mc = :name and bm = :bm", {{":name", "a"}}, ":bm"},
+        {"unnamed parameter", "delete from kh where mc = ?", {}, "?"},
+        {"two statements", "delete from kh where bm = '1'; delete from kh where bm = '2'", {}, "delete from kh where bm = '2'"},
+        {"two statements, bound", "delete from kh where bm = :a; delete from kh where bm = :b", {{":a", "1"}, {":b", "2"}},
+         "delete"},
+        {"empty statement", "  ", {}, ""},
+    };
+    const auto members = [&] { return db.connection().scalar(QStringLiteral("select count(*) from kh"))->toInteger(); };
+    const qint64 before = members();
+    for (const Case &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        Dataset d(db.connection(), QStringLiteral("kh"));
+        EXPECT_FALSE(d.setStatement(sql, c.bindings)) << c.what;
+        EXPECT_TRUE(d.lastError().contains(QString::fromUtf8(c.errorHolds))) << c.what << ": " << s(d.lastError());
+        EXPECT_FALSE(d.exec()) << c.what;
+        EXPECT_TRUE(d.lastError().contains(QString::fromUtf8(c.errorHolds))) << c.what << ": " << s(d.lastError());
+        EXPECT_FALSE(d.open()) << c.what;
+        EXPECT_FALSE(db.connection().exec(sql, c.bindings)) << c.what;
+        EXPECT_FALSE(db.connection().scalar(sql, c.bindings).has_value()) << c.what;
+        EXPECT_EQ(members(), before) << c.what;
+    }
+    // The same statements, correctly bound, run; a trailing ";" or comment is
+    // no second statement.
+    EXPECT_TRUE(db.connection().exec(QStringLiteral("delete from kh where mc = :name ; -- the first"),
+                                     {{QStringLiteral("name"), QStringLiteral("a")}}));
+    EXPECT_EQ(members(), before - 1);
+}
+
+// A statement set while the connection is closed is checked when it runs.
+TEST_F(Members, StatementMistakesAreFoundAfterTheConnectionReopens)
+{
+    db.connection().close();
+    Dataset d(db.connection(), QStringLiteral("kh"));
+    d.setStatement(QStringLiteral("select * from kh where bm = :bm"), {{QStringLiteral(":nmae"), QStringLiteral("1")}});
+    EXPECT_FALSE(d.open());
+    EXPECT_TRUE(d.lastError().contains(QStringLiteral(":nmae"))) << s(d.lastError());
+}
+
+TEST_F(Members, ANewStatementDropsTheBindingsOfTheOneBefore)
+{
+    add(QStringLiteral("1"), QStringLiteral("a"), "1");
+    ASSERT_TRUE(q.setStatement(QStringLiteral("select * from kh where bm = :bm"), {{QStringLiteral(":bm"), QStringLiteral("1")}}));
     ASSERT_TRUE(q.open());
     EXPECT_EQ(q.recordCount(), 1);
-    q.clearBindings();
-    ASSERT_TRUE(q.open());
-    EXPECT_EQ(q.recordCount(), 0); // an unbound parameter is null
+    // The same text again without bindings: the parameter is unbound now.
+    EXPECT_FALSE(q.setStatement(QStringLiteral("select * from kh where bm = :bm")));
+    EXPECT_FALSE(q.open());
+    EXPECT_TRUE(q.bindings().empty());
+    // A statement without parameters runs with none.
+    ASSERT_TRUE(q.setStatement(QStringLiteral("select * from kh order by id")));
+    ASSERT_TRUE(q.open()) << s(q.lastError());
+    EXPECT_EQ(q.recordCount(), 2);
+}
+
+// A document or card number holding a quote, "%" or 200 characters finds
+// only itself, through the dataset and through the connection.
+TEST_F(Members, AwkwardKeysFindOnlyThemselves)
+{
+    const QString keys[] = {
+        QStringLiteral("XS2024'0001"), QStringLiteral("XS%"), QStringLiteral("%"), QStringLiteral("_"),
+        QStringLiteral("' or '1'='1"), QStringLiteral("9").repeated(200), QStringLiteral("9").repeated(199),
+    };
+    for (const QString &k : keys) {
+        ASSERT_TRUE(db.connection().exec(QStringLiteral("insert into xsglz (dh, hybm) values (:dh, :bm)"),
+                                         {{QStringLiteral(":dh"), k}, {QStringLiteral(":bm"), k}}));
+        add(k, QStringLiteral("m"), "1");
+    }
+    for (const QString &k : keys) {
+        Dataset bill(db.connection(), QStringLiteral("xsglz"));
+        ASSERT_TRUE(bill.setStatement(QStringLiteral("select * from xsglz where dh = :dh"), {{QStringLiteral(":dh"), k}}));
+        ASSERT_TRUE(bill.open()) << s(bill.lastError());
+        ASSERT_EQ(bill.recordCount(), 1) << s(k.left(20));
+        EXPECT_EQ(bill.text(QStringLiteral("dh")), k);
+        EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from kh where bm = :bm"), {{QStringLiteral(":bm"), k}})
+                      ->toInteger(),
+                  1)
+            << s(k.left(20));
+    }
+}
+
+// An edit is written to the row it began on. Moving away posts it first, so
+// the grid and the file agree; a post that writes nothing is false.
+TEST_F(Members, MovingWhileEditingPostsTheEditedRowFirst)
+{
+    add(QStringLiteral("1"), QStringLiteral("a"), "1");
+    add(QStringLiteral("2"), QStringLiteral("b"), "2");
+    add(QStringLiteral("3"), QStringLiteral("c"), "3");
+    const auto nameInFile = [&](const char *bm) {
+        return db.connection().scalar(QStringLiteral("select mc from kh where bm = :bm"), {{":bm", QString::fromLatin1(bm)}})
+            ->toText();
+    };
+    const std::function<bool(Dataset &)> moves[] = {
+        [](Dataset &d) { return d.moveTo(3); },
+        [](Dataset &d) { return d.next(); },
+        [](Dataset &d) { return d.prior(); },
+        [](Dataset &d) { return d.first(); },
+        [](Dataset &d) { return d.last(); },
+        [](Dataset &d) { return d.locate(QStringLiteral("bm"), QStringLiteral("3")); },
+        [](Dataset &d) { return d.sortBy(QStringLiteral("bm"), Qt::DescendingOrder); },
+        [](Dataset &d) { return d.append(); },
+    };
+    int n = 0;
+    for (const auto &move : moves) {
+        openAll();
+        ASSERT_TRUE(q.locate(QStringLiteral("bm"), QStringLiteral("1")));
+        const QString name = QStringLiteral("edited%1").arg(++n);
+        q.set(QStringLiteral("mc"), name);
+        ASSERT_TRUE(move(q)) << n << s(q.lastError());
+        q.cancel();
+        EXPECT_EQ(q.state(), Dataset::State::Browse);
+        EXPECT_EQ(nameInFile("1"), name) << n;
+        EXPECT_EQ(nameInFile("3"), QStringLiteral("c")) << n;
+        // The grid shows the edited row changed and no other.
+        bool shown = false;
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString bm = q.valueAt(r, q.columnIndex(QStringLiteral("bm"))).toText();
+            const QString mc = q.valueAt(r, q.columnIndex(QStringLiteral("mc"))).toText();
+            EXPECT_EQ(mc == name, bm == QStringLiteral("1")) << n << " row " << r;
+            shown = shown || mc == name;
+        }
+        EXPECT_TRUE(shown) << n;
+    }
+
+    // A post that fails keeps the edit open and the current row where it was.
+    openAll();
+    ASSERT_TRUE(q.locate(QStringLiteral("bm"), QStringLiteral("1")));
+    const int row = q.current();
+    q.set(QStringLiteral("ye"), QStringLiteral("not a number"));
+    EXPECT_FALSE(q.moveTo(3));
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(q.current(), row);
+    EXPECT_EQ(q.state(), Dataset::State::Edit);
+    EXPECT_FALSE(q.lastError().isEmpty());
+    q.cancel();
+    EXPECT_TRUE(q.moveTo(3));
+    EXPECT_EQ(nameInFile("1"), QStringLiteral("edited%1").arg(n));
+}
+
+TEST_F(Members, PostIsFalseWhenNothingWasWritten)
+{
+    add(QStringLiteral("1"), QStringLiteral("a"), "1");
+    // set() without a current row, then post().
+    Dataset none(db.connection(), QStringLiteral("kh"));
+    ASSERT_TRUE(none.setStatement(QStringLiteral("select * from kh where bm = 'nobody'")));
+    ASSERT_TRUE(none.open());
+    none.set(QStringLiteral("mc"), QStringLiteral("x"));
+    EXPECT_FALSE(none.post());
+    EXPECT_FALSE(none.lastError().isEmpty());
+    // post() with no edit open.
+    openAll();
+    EXPECT_FALSE(q.post());
+    // The row was deleted behind the dataset's back: the update changes nothing.
+    ASSERT_TRUE(q.locate(QStringLiteral("bm"), QStringLiteral("1")));
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("delete from kh where bm = '1'")));
+    q.set(QStringLiteral("mc"), QStringLiteral("ghost"));
+    EXPECT_FALSE(q.post());
+    EXPECT_FALSE(q.lastError().isEmpty());
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from kh where mc = 'ghost'"))->toInteger(), 0);
 }
 
 } // namespace

@@ -50,6 +50,9 @@ TEST_F(DocNumbersTest, ZeroFillAndTheDailyLimit)
 
     save("xsglz", "XS202403089999", "2024-03-08");
     EXPECT_EQ(issue(Kind::XS), "LIMIT");
+    QString why;
+    EXPECT_FALSE(DocNumbers::issue(db.connection(), Kind::XS, Day, &why).has_value());
+    EXPECT_EQ(why, DocNumbers::LimitMessage);
     EXPECT_FALSE(DocNumbers::advance(QStringLiteral("XS202403089999"), Kind::XS, Day).has_value());
     EXPECT_EQ(DocNumbers::advance(QStringLiteral("XS202403089998"), Kind::XS, Day).value_or("").toStdString(),
               "XS202403089999");
@@ -92,6 +95,16 @@ TEST_F(DocNumbersTest, NumbersAlteredByHandArePassedOver)
     EXPECT_EQ(issue(Kind::XS), "XS202403080004");
     EXPECT_EQ(DocNumbers::advance(QStringLiteral("garbage"), Kind::XS, Day).value_or("").toStdString(),
               "XS202403080001");
+}
+
+// A table that cannot be read is a database error, never the daily limit.
+TEST_F(DocNumbersTest, ADatabaseErrorIsNotTheDailyLimit)
+{
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("alter table xsglz rename to xsglz_gone")));
+    QString why;
+    EXPECT_FALSE(DocNumbers::issue(db.connection(), Kind::XS, Day, &why).has_value());
+    EXPECT_NE(why, DocNumbers::LimitMessage);
+    EXPECT_TRUE(why.contains(QStringLiteral("xsglz"))) << why.toStdString();
 }
 
 } // namespace

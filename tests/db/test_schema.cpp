@@ -13,10 +13,11 @@ std::string s(const QString &q) { return q.toStdString(); }
 TEST(Schema, EveryTableExistsWithItsFieldsAndCounter)
 {
     TempDb db;
-    EXPECT_EQ(Schema::tables().size(), 28u);
+    // The shop's 28 tables and the member ledger.
+    EXPECT_EQ(Schema::tables().size(), 29u);
     for (const Schema::Table &t : Schema::tables()) {
         Dataset q(db.connection(), t.name);
-        q.setSql(QStringLiteral("select * from %1 where 1 = 0").arg(t.name));
+        q.setStatement(QStringLiteral("select * from %1 where 1 = 0").arg(t.name));
         ASSERT_TRUE(q.open()) << s(t.name);
         QStringList expected{QStringLiteral("id")};
         for (const auto &f : t.fields)
@@ -54,7 +55,7 @@ TEST(Schema, DeliveredFileHoldsTheBuiltInRows)
     EXPECT_TRUE(Password::verify(Schema::AdminInitialPassword, hash));
 
     Dataset qx(c, QStringLiteral("quanxian"));
-    qx.setSql(QStringLiteral("select qx from quanxian where yh = '系统管理员' order by id"));
+    qx.setStatement(QStringLiteral("select qx from quanxian where yh = '系统管理员' order by id"));
     ASSERT_TRUE(qx.open());
     QStringList names;
     for (qx.first(); !qx.eof(); qx.next())
@@ -62,7 +63,7 @@ TEST(Schema, DeliveredFileHoldsTheBuiltInRows)
     EXPECT_EQ(names, Schema::permissionNames());
 
     Dataset kh(c, QStringLiteral("kh"));
-    kh.setSql(QStringLiteral("select * from kh"));
+    kh.setStatement(QStringLiteral("select * from kh"));
     ASSERT_TRUE(kh.open());
     ASSERT_EQ(kh.recordCount(), 1);
     EXPECT_EQ(s(kh.text(QStringLiteral("bm"))), "0");
@@ -76,7 +77,7 @@ TEST(Schema, DeliveredFileHoldsTheBuiltInRows)
     EXPECT_EQ(count("select count(*) from lb"), 1);
 
     Dataset dw(c, QStringLiteral("danwei"));
-    dw.setSql(QStringLiteral("select * from danwei"));
+    dw.setStatement(QStringLiteral("select * from danwei"));
     ASSERT_TRUE(dw.open());
     ASSERT_EQ(dw.recordCount(), 1);
     EXPECT_FALSE(dw.text(QStringLiteral("mczc")).isEmpty());
@@ -87,6 +88,23 @@ TEST(Schema, DeliveredFileHoldsTheBuiltInRows)
                               "fkfx", "ysfx", "skfx", "szfx", "czfx", "duihuan", "xstj1", "xstj2", "cgtj1"})
         EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(empty)))->toInteger(), 0)
             << empty;
+}
+
+TEST(Schema, ABillReceivableOrPayableNumberIsTakenOnce)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    for (const char *table : {"xsglz", "ysfx", "yffx"}) {
+        const QString insert = QStringLiteral("insert into %1 (dh) values (:dh)").arg(QString::fromLatin1(table));
+        EXPECT_TRUE(c.exec(insert, {{":dh", QStringLiteral("XS202403080001")}})) << table;
+        EXPECT_FALSE(c.exec(insert, {{":dh", QStringLiteral("XS202403080001")}})) << table;
+        EXPECT_TRUE(c.exec(insert, {{":dh", QStringLiteral("XS202403080002")}})) << table;
+    }
+    // Lines, receipts and payments name a document as often as they like.
+    for (const char *table : {"xsglc", "xsfx", "skfx", "fkfx"})
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(c.exec(QStringLiteral("insert into %1 (dh) values ('XS202403080001')").arg(QString::fromLatin1(table))))
+                << table;
 }
 
 TEST(Schema, DateTextRangeFindsExactlyOneMonth)
@@ -116,7 +134,7 @@ TEST(Schema, LookUpsUseIndexes)
     };
     for (const auto &[sql, index] : lookups) {
         Dataset plan(db.connection(), QStringLiteral("kh"));
-        plan.setSql(QStringLiteral("explain query plan ") + QString::fromUtf8(sql));
+        plan.setStatement(QStringLiteral("explain query plan ") + QString::fromUtf8(sql));
         ASSERT_TRUE(plan.open()) << sql;
         QString detail;
         for (plan.first(); !plan.eof(); plan.next())

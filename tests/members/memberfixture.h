@@ -107,9 +107,7 @@ protected:
     QStringList column(const QString &sql, const Bindings &bindings = {})
     {
         Dataset q(db.connection(), QStringLiteral("kh"));
-        q.setSql(sql);
-        for (const auto &[name, value] : bindings)
-            q.bind(name, value);
+        q.setStatement(sql, bindings);
         EXPECT_TRUE(q.open()) << s(q.lastError());
         QStringList out;
         for (int row = 0; row < q.recordCount(); ++row)

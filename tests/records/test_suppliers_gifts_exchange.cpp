@@ -63,7 +63,7 @@ TEST_F(PartnerExchangeTest, PrintFillsTheListFormInTheGridsOrder)
         // Nothing to print: the warning, no preview.
         shown.clear();
         Dataset &q = *list->dataset();
-        q.setSql(QStringLiteral("select * from %1 where id < 0").arg(q.table()));
+        q.setStatement(QStringLiteral("select * from %1 where id < 0").arg(q.table()));
         q.open();
         click(list.get(), "SB88");
         EXPECT_EQ(s(msgs.lastText()), "没有数据可打印，请先查询！");

@@ -67,7 +67,7 @@ protected:
     QStringList column(const QString &sql)
     {
         Dataset q(dm.ADOC1, QString());
-        q.setSql(sql);
+        q.setStatement(sql);
         EXPECT_TRUE(q.open()) << q.lastError().toStdString();
         QStringList out;
         for (int r = 0; r < q.recordCount(); ++r)
@@ -131,6 +131,31 @@ TEST_F(ImportTest, MembersWithKnownCardNumbersAreSkipped)
     EXPECT_EQ(r.added, 1);
     EXPECT_EQ(column("select bm || ':' || mc || ':' || zk || ':' || ye || ':' || zxf || ':' || zjf || ':' || csrq from kh order by id"),
               (QStringList{"0:默认顾客:10000:0:0:0:", "1002:赵六:8500:1005000:0:120000:19900102"}));
+}
+
+TEST_F(ImportTest, EveryImportedMemberOpensItsLedgerInTheImportsTransaction)
+{
+    writeXlsx(file("m.xlsx"), {MemberHeader,
+                               {"0", "冒名顾客", "男", "无卡顾客", 1.0, 99.0},
+                               {"1002", "赵六", "女", "金卡会员", 0.85, 100.5, 30.0, 12.0},
+                               {"1003", "钱七", "男", "金卡会员", 0.85}});
+    const BatchImport::Result r = BatchImport::importFile(dm.ADOC1, "kh", file("m.xlsx"), "店长");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // One line "导入" per member added, with the member's id and values; the
+    // skipped card "0" keeps its one opening line.
+    EXPECT_EQ(column("select l.hybm || ':' || l.czy || ':' || l.lx || ':' || l.bdye || ':' || l.bdzxf || ':' || "
+                     "l.bdzjf || ':' || l.ye || ':' || l.zxf || ':' || l.zjf from khls l join kh k on k.id = l.hyid "
+                     "order by l.id"),
+                (QStringList{"0::期初:0:0:0:0:0:0", "1002:店长:导入:1005000:300000:120000:1005000:300000:120000",
+                             "1003:店长:导入:0:0:0:0:0:0"}));
+
+    // A failing ledger line fails the whole file.
+    ASSERT_TRUE(dm.ADOC1.exec("create trigger no_lines before insert on khls begin select raise(abort, 'disk gone'); end"));
+    writeXlsx(file("m2.xlsx"), {MemberHeader, {"2001", "孙八"}});
+    const BatchImport::Result failed = BatchImport::importFile(dm.ADOC1, "kh", file("m2.xlsx"));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.error.contains("disk gone")) << failed.error.toStdString();
+    EXPECT_EQ(column("select count(*) from kh where bm = '2001'"), QStringList{"0"});
 }
 
 TEST_F(ImportTest, GoodsImportedTwiceAreAddedTwice)

@@ -279,7 +279,7 @@ TEST_F(Preview, FormsOpenAFreshPreviewThatFreesItself)
     TempDb db;
     ASSERT_TRUE(db.connection().exec("insert into ghs (mc) values ('甲')"));
     Dataset q(db.connection(), "ghs");
-    q.setSql("select * from ghs");
+    q.setStatement("select * from ghs");
     ASSERT_TRUE(q.open());
 
     struct Case { ReportForms::Caller caller; const char *window; };

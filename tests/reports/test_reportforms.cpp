@@ -47,7 +47,7 @@ struct Forms : ::testing::Test
     }
     static void open(Dataset &q, const QString &sql)
     {
-        q.setSql(sql);
+        q.setStatement(sql);
         EXPECT_TRUE(q.open()) << s(q.lastError());
     }
     static ReportForms::Request withHeading(ReportForms::Request r)
@@ -66,7 +66,7 @@ TEST_F(Forms, SupplierListRepeatsHeadingAndTitlesAndNumbersEveryPage)
         db.connection().exec("delete from ghs");
         addSuppliers(c.rows);
         Dataset q(db.connection(), "ghs");
-        q.setSql("select * from ghs order by id");
+        q.setStatement("select * from ghs order by id");
         ASSERT_TRUE(q.open());
         const Rpt::Rendered out = ReportForms::render(withHeading(ReportForms::request(Caller::TFghs1)), q);
         ASSERT_EQ(out.pageCount(), c.pages);

@@ -228,7 +228,7 @@ TEST_F(TillTest, AHeldBillIsFoundByItsNumber)
     till->BB5->click();
     takeBack(QStringLiteral("XS202403080001"));
     Dataset &headers = DM1->AQxsz1;
-    headers.setSql(QStringLiteral("select * from xsglz order by id desc"));
+    headers.setStatement(QStringLiteral("select * from xsglz order by id desc"));
     ASSERT_TRUE(headers.open());
     till->mm->setText(QStringLiteral("123"));
     checkout([](TFzhaoling1 &z) { z.BitBtn1->click(); });

@@ -86,9 +86,7 @@ protected:
     QStringList rows(const QString &sql, const Bindings &b = {})
     {
         Dataset q(dm->ADOC1, QString());
-        q.setSql(sql);
-        for (const auto &[n, v] : b)
-            q.bind(n, v);
+        q.setStatement(sql, b);
         EXPECT_TRUE(q.open()) << s(q.lastError());
         QStringList out;
         for (int r = 0; r < q.recordCount(); ++r) {

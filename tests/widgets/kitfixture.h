@@ -34,9 +34,8 @@ struct MemberTable : ::testing::Test
     }
     void openAll()
     {
-        q.clearSql();
-        q.addSql(QStringLiteral("select * from kh"));
-        q.addSql(QStringLiteral("order by id"));
+        q.setStatement({QStringLiteral("select * from kh"),
+                        QStringLiteral("order by id")});
         ASSERT_TRUE(q.open()) << s(q.lastError());
     }
     // The default customer and three members with balances 100.5, 20, -3.25.

@@ -112,7 +112,7 @@ TEST_F(DataGridTest, ColumnsHideByFieldAndStayHiddenAcrossQueries)
 TEST_F(DataGridTest, ABoundAgainGridFollowsOnlyItsNewQuery)
 {
     Dataset levels(db.connection(), QStringLiteral("dj"));
-    levels.setSql(QStringLiteral("select * from dj order by id"));
+    levels.setStatement(QStringLiteral("select * from dj order by id"));
     ASSERT_TRUE(levels.open());
     grid.setDataset(&levels);
     EXPECT_EQ(grid.model()->rowCount(), levels.recordCount());

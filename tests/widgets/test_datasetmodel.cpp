@@ -114,7 +114,7 @@ TEST_F(DatasetModelTest, RowColoursComeFromTheWindowsRule)
 
     // An audited list: unaudited rows light green, negative amounts red.
     Dataset cz(db.connection(), QStringLiteral("czfx"));
-    cz.setSql(QStringLiteral("select * from czfx order by id"));
+    cz.setStatement(QStringLiteral("select * from czfx order by id"));
     ASSERT_TRUE(cz.open());
     for (auto [je, shbj] : {std::pair{"50", "已审核"}, {"-20", "未审核"}, {"10", "未审核"}}) {
         cz.append();

@@ -70,7 +70,7 @@ struct EditDialogTest : ::testing::Test
     EditDialogTest()
     {
         ensureApplication();
-        q.setSql(QStringLiteral("select * from dw order by id"));
+        q.setStatement(QStringLiteral("select * from dw order by id"));
         EXPECT_TRUE(q.open());
     }
     ~EditDialogTest() override { Modal::setHandler({}); }

@@ -37,7 +37,7 @@ TEST_F(ListWindowTest, ChecksWarnWhenTheQueryIsClosedOrEmpty)
     }
 
     rec.clear();
-    q.setSql(QStringLiteral("select * from kh where bm = 'none'"));
+    q.setStatement(QStringLiteral("select * from kh where bm = 'none'"));
     ASSERT_TRUE(q.open());
     EXPECT_TRUE(w->requireOpen());
     EXPECT_FALSE(w->requireRows());

@@ -31,11 +31,9 @@ struct PickerTest : MemberTable
         picker.setMark(QStringLiteral("tjxs"));
         picker.setSearch([this] {
             ++searches;
-            q.clearSql();
-            q.addSql(QStringLiteral("select * from kh where bm like :bm escape '\\' and mc like :mc escape '\\'"));
-            q.addSql(QStringLiteral("order by id"));
-            q.bind(QStringLiteral("bm"), containsPattern(byCard->text()));
-            q.bind(QStringLiteral("mc"), containsPattern(byName->text()));
+            q.setStatement({QStringLiteral("select * from kh where bm like :bm escape '\\' and mc like :mc escape '\\'"),
+                            QStringLiteral("order by id")},
+                           {{QStringLiteral("bm"), containsPattern(byCard->text())}, {QStringLiteral("mc"), containsPattern(byName->text())}});
             q.open();
         });
         picker.setOnChosen([this](Dataset &d) { chosen << d.text(QStringLiteral("bm")); });

@@ -1,0 +1,220 @@
+#include "migrations.h"
+
+#include "connection.h"
+#include "core/clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace Migrations {
+namespace {
+
+bool runAll(Connection &c, std::initializer_list<const char *> statements)
+{
+    for (const char *s : statements)
+        if (!c.exec(QString::fromUtf8(s)))
+            return false;
+    return true;
+}
+
+// Step 2. A consumption bill, a receivable and a payable are known by their
+// number alone: lines, receipts and payments find them by it. A file that
+// already holds one number twice is refused by name, not guessed at.
+bool uniqueDocumentNumbers(Connection &c, QString *refusal)
+{
+    struct Numbered
+    {
+        const char *table;
+        const char *title;
+        const char *dropIndex;
+        const char *createIndex;
+    };
+    const Numbered tables[] = {
+        {"xsglz", "会员消费单", "drop index if exists ix_xsglz_dh", "create unique index ix_xsglz_dh on xsglz(dh)"},
+        {"ysfx", "顾客欠款", "drop index if exists ix_ysfx_dh", "create unique index ix_ysfx_dh on ysfx(dh)"},
+        {"yffx", "本店欠款", "drop index if exists ix_yffx_dh", "create unique index ix_yffx_dh on yffx(dh)"},
+    };
+    for (const Numbered &t : tables) {
+        const QString table = QString::fromLatin1(t.table);
+        const auto twice = c.scalar(
+            QStringLiteral("select dh from %1 group by dh having count(*) > 1 order by dh limit 1").arg(table));
+        if (!twice)
+            return false;
+        if (!twice->isNull()) {
+            const QString dh = twice->toText();
+            const auto n = c.scalar(QStringLiteral("select count(*) from %1 where dh = :dh").arg(table), {{":dh", dh}});
+            *refusal = QStringLiteral("数据文件无法升级：%1（%2）中单号“%3”的单据有 %4 张，单号应当唯一。"
+                                      "数据文件没有任何改动，请联系软件供应商处理！")
+                           .arg(QString::fromUtf8(t.title), table, dh)
+                           .arg(n ? n->toInteger() : 2);
+            return false;
+        }
+        if (!runAll(c, {t.dropIndex, t.createIndex}))
+            return false;
+    }
+    return true;
+}
+
+// Step 3. The member ledger, with one opening line "期初" per member holding
+// the member's values as they stand, so that the ledger explains every
+// member from here on.
+bool memberLedger(Connection &c, QString *)
+{
+    if (!runAll(c,
+                {"create table khls (id integer primary key autoincrement, hyid integer not null default 0, "
+                 "hybm text not null default '', sj text not null default '', czy text not null default '', "
+                 "dh text not null default '', lx text not null default '', bdye fixed4int not null default 0, "
+                 "bdzjf fixed4int not null default 0, bdzxf fixed4int not null default 0, "
+                 "ye fixed4int not null default 0, zjf fixed4int not null default 0, "
+                 "zxf fixed4int not null default 0)",
+                 "create index ix_khls_hyid on khls(hyid, id)",
+                 "create index ix_khls_sj on khls(sj)"}))
+        return false;
+    return c.exec(QStringLiteral("insert into khls (hyid, hybm, sj, czy, dh, lx, bdye, bdzjf, bdzxf, ye, zjf, zxf) "
+                                 "select id, bm, :sj, '', '', '期初', ye, zjf, zxf, ye, zjf, zxf from kh order by id"),
+                  {{":sj", Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+}
+
+// Copies the file whole into the backup folder beside it; the copy's path,
+// or empty with `error`.
+QString writeBackup(const QString &path, int version, QString *error)
+{
+    const QFileInfo info(path);
+    QDir dir = info.absoluteDir();
+    if (!dir.mkpath(BackupFolder)) {
+        *error = QStringLiteral("无法建立文件夹“%1”").arg(dir.filePath(BackupFolder));
+        return {};
+    }
+    dir.cd(BackupFolder);
+    const QString name = QStringLiteral("%1-升级前-v%2-%3")
+                             .arg(info.completeBaseName())
+                             .arg(version)
+                             .arg(Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")));
+    QString target = dir.filePath(name + QStringLiteral(".bak"));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = dir.filePath(QStringLiteral("%1-%2.bak").arg(name).arg(n));
+    if (!QFile::copy(path, target) || QFileInfo(target).size() != info.size()) {
+        QFile::remove(target);
+        *error = QStringLiteral("无法写入“%1”").arg(target);
+        return {};
+    }
+    return target;
+}
+
+} // namespace
+
+// The steps, in order. When two pieces of work each add a step, the one that
+// lands later takes the next number. A step never changes once released:
+// a later change of the same table is a step of its own.
+const std::vector<Step> &steps()
+{
+    static const std::vector<Step> all = {
+        // Version 1: the schema of the first release; its files carry 0.
+        {2, "单号唯一：xsglz、ysfx、yffx 的 dh", uniqueDocumentNumbers},
+        {3, "会员流水 khls，每位会员一行期初", memberLedger},
+    };
+    return all;
+}
+
+int currentVersion()
+{
+    return steps().empty() ? 1 : steps().back().version;
+}
+
+int fileVersion(Connection &c)
+{
+    const auto v = c.scalar(QStringLiteral("pragma user_version"));
+    if (!v)
+        return -1;
+    return std::max<qint64>(1, v->toInteger());
+}
+
+QString tooNewText()
+{
+    return QStringLiteral("数据文件的版本比本软件新，请使用新版本的软件打开！");
+}
+
+Result upgrade(Connection &c)
+{
+    Result r;
+    const int from = fileVersion(c);
+    if (from < 0) {
+        r.message = QStringLiteral("无法读取数据文件的版本：") + c.errorText();
+        return r;
+    }
+    r.from = from;
+    if (from > currentVersion()) {
+        r.status = Status::TooNew;
+        r.message = tooNewText();
+        return r;
+    }
+    if (from == currentVersion()) {
+        r.status = Status::Current;
+        return r;
+    }
+    // An empty file holds no schema to upgrade: it is left alone, and what
+    // opens it finds none of the tables.
+    const auto tables = c.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'"));
+    if (tables && tables->toInteger() == 0) {
+        r.status = Status::Current;
+        return r;
+    }
+    const QString untouched = QStringLiteral("数据文件没有任何改动。");
+    if (c.inTransaction()) {
+        r.message = QStringLiteral("数据文件升级失败：有未完成的事务。") + untouched;
+        return r;
+    }
+    // The file itself is only ever replaced whole: the steps run on a copy
+    // beside it, which takes the file's place once they are all done. A
+    // failure leaves the file byte for byte as it was (an undone transaction
+    // of an encrypted file would rewrite its pages).
+    const QString path = c.path();
+    c.close();
+    QString error;
+    r.backupPath = writeBackup(path, from, &error);
+    if (r.backupPath.isEmpty()) {
+        r.message = QStringLiteral("升级数据文件前无法写入备份：%1。").arg(error) + untouched;
+        return r;
+    }
+    const QString work = path + QStringLiteral(".upgrade");
+    QFile::remove(work);
+    QString refusal;
+    bool ok = QFile::copy(path, work);
+    if (!ok) {
+        error = QStringLiteral("无法写入“%1”").arg(work);
+    } else {
+        Connection w(work);
+        w.setUpgradeOnOpen(false);
+        ok = w.open();
+        if (ok) {
+            Transaction tx(w);
+            ok = tx.isActive();
+            for (const Step &step : steps())
+                if (ok && step.version > from)
+                    ok = step.run(w, &refusal);
+            ok = ok && w.exec(QStringLiteral("pragma user_version = %1").arg(currentVersion()));
+            ok = ok && tx.commit();
+        }
+        if (!ok)
+            error = w.errorText();
+    }
+    if (ok && std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        error = QStringLiteral("无法替换“%1”").arg(path);
+    }
+    if (!ok) {
+        QFile::remove(work);
+        // The file is as it was: the copy is not needed.
+        QFile::remove(r.backupPath);
+        r.backupPath.clear();
+        r.status = refusal.isEmpty() ? Status::Failed : Status::Refused;
+        r.message = refusal.isEmpty() ? QStringLiteral("数据文件升级失败：%1。").arg(error) + untouched : refusal;
+        return r;
+    }
+    r.status = Status::Upgraded;
+    return r;
+}
+
+} // namespace Migrations
