@@ -97,8 +97,7 @@ void TFtixing1::showDay(int k)
     Dataset &q = DM1->AQkh1;
     q.freeze();
     q.close();
-    q.setSql(Birthdays::dayStatement());
-    q.bind(QStringLiteral(":md"), Birthdays::dayPattern(Clock::today(), k));
+    q.setStatement(Birthdays::dayStatement(), {{QStringLiteral(":md"), Birthdays::dayPattern(Clock::today(), k)}});
     q.open();
     setPanelText(1, QString::number(q.recordCount()));
     q.thaw();

@@ -60,7 +60,7 @@ void TFyhsz1::showEvent(QShowEvent *event)
     Dataset &q = DM1->AQyhsz1;
     q.freeze();
     q.close();
-    q.setSql(QStringLiteral("SELECT * FROM yhsz"));
+    q.setStatement(QStringLiteral("SELECT * FROM yhsz"));
     q.open();
     q.thaw();
 }

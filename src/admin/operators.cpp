@@ -67,7 +67,7 @@ QStringList permissionsOf(Connection &c, const QString &name)
 QStringList names(Connection &c)
 {
     Dataset q(c, QStringLiteral("yhsz"));
-    q.setSql(QStringLiteral("select yhmc from yhsz"));
+    q.setStatement(QStringLiteral("select yhmc from yhsz"));
     QStringList out;
     if (!q.open())
         return out;

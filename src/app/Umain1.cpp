@@ -399,6 +399,7 @@ void TFmain1::closeEvent(QCloseEvent *event)
     }
     m_ending = true;
     // The backup is offered once nothing else works on the data.
+    m_mdi->closeAllSubWindows();
     if (Msg::ask(this, QStringLiteral("退出时需要备份数据吗？"), Msg::Buttons::YesNo)) {
         TFbeifen1 backup(this);
         Modal::exec(backup);

@@ -35,7 +35,7 @@ QStringList dump(Connection &c)
     QStringList out;
     for (const Schema::Table &t : Schema::tables()) {
         Dataset q(c, t.name);
-        q.setSql(QStringLiteral("select * from ") + t.name);
+        q.setStatement(QStringLiteral("select * from ") + t.name);
         EXPECT_TRUE(q.open()) << t.name.toStdString() << q.lastError().toStdString();
         QStringList rows;
         for (int r = 0; r < q.recordCount(); ++r) {
