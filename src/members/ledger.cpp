@@ -29,14 +29,13 @@ struct Member
 std::optional<Member> readMember(Connection &c, const MemberRef &ref)
 {
     Dataset q(c, QString());
-    if (ref.byId) {
-        q.setSql(QStringLiteral("select id, bm, ye, zjf, zxf from kh where id = :id"));
-        q.bind(QStringLiteral(":id"), ref.id);
-    } else {
-        q.setSql(QStringLiteral("select id, bm, ye, zjf, zxf from kh where bm = :bm order by id limit 1"));
-        q.bind(QStringLiteral(":bm"), ref.hybm);
-    }
-    if (!q.open())
+    const bool set = ref.byId
+                         ? q.setStatement(QStringLiteral("select id, bm, ye, zjf, zxf from kh where id = :id"),
+                                          {{":id", ref.id}})
+                         : q.setStatement(QStringLiteral("select id, bm, ye, zjf, zxf from kh where bm = :bm "
+                                                         "order by id limit 1"),
+                                          {{":bm", ref.hybm}});
+    if (!set || !q.open())
         return std::nullopt;
     Member m;
     if (!q.isEmpty()) {
@@ -171,15 +170,14 @@ CheckResult check(Connection &c)
 {
     CheckResult out;
     Dataset q(c, QString());
-    q.setSql(QStringLiteral(
+    const bool set = q.setStatement(QStringLiteral(
         "select k.id, k.bm, k.ye, k.zjf, k.zxf, s.n, s.sye, s.szjf, s.szxf, l.ye as lye, l.zjf as lzjf, "
         "l.zxf as lzxf from kh k "
         "left join (select hyid, count(*) as n, sum(bdye) as sye, sum(bdzjf) as szjf, sum(bdzxf) as szxf, "
         "max(id) as lastid from khls group by hyid) s on s.hyid = k.id "
-        "left join khls l on l.id = s.lastid order by k.id"));
-    q.setExtraNumberColumns({QStringLiteral("sye"), QStringLiteral("szjf"), QStringLiteral("szxf"),
-                             QStringLiteral("lye"), QStringLiteral("lzjf"), QStringLiteral("lzxf")});
-    if (!q.open()) {
+        "left join khls l on l.id = s.lastid order by k.id"), {},
+        {QStringLiteral("sye"), QStringLiteral("szjf"), QStringLiteral("szxf")});
+    if (!set || !q.open()) {
         out.error = q.lastError();
         return out;
     }

@@ -25,7 +25,7 @@ QByteArray bytes(const QString &path)
 QStringList rows(Connection &c, const QString &sql)
 {
     Dataset q(c, QString());
-    q.setSql(sql);
+    EXPECT_TRUE(q.setStatement(sql)) << s(sql) << ": " << s(q.lastError());
     EXPECT_TRUE(q.open()) << s(sql) << ": " << s(q.lastError());
     QStringList out;
     for (int r = 0; r < q.recordCount(); ++r) {
