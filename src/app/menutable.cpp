@@ -20,10 +20,26 @@
 #include "records/Uzp1.h"
 #include "reports/Untoc1.h"
 #include "sales/Utjxsd1.h"
+#include "stock/Ucgfx1.h"
+#include "stock/Ucgtj1.h"
+#include "stock/Ukcfx1.h"
+#include "stock/Urkfx1.h"
+
+#include <QLabel>
 
 namespace {
 
 using Action = std::function<void(TFmain1 &)>;
+
+// The stock list with what the session's operator may do there.
+void openStockList(TFmain1 &m)
+{
+    TFkcfx1::Settings s;
+    s.operatorName = m.STyhm->text();
+    s.mayReset = m.STkcsc->text() == QStringLiteral("归零");
+    s.showPrices = m.STkcjg->text() == QStringLiteral("显示价格");
+    m.openChild<TFkcfx1>([s] { return new TFkcfx1(s); });
+}
 
 const QString System = QStringLiteral("系统设置");
 const QString Records = QStringLiteral("基本资料");
@@ -63,17 +79,17 @@ std::vector<MenuRow> buildRows()
         {"N206", "赠品", "N2", Records, childWindow<TFzp1>()},
 
         {"N3", "业务", "", "", none},
-        {"N301", "采购商品", "N3", Purchase, none},
+        {"N301", "采购商品", "N3", Purchase, childWindow<TFcgfx1>()},
         {"N302", "会员消费", "N3", Sales, childWindow<TFtjxsd1>()},
-        {"N303", "库存异动", "N3", Purchase, none},
+        {"N303", "库存异动", "N3", Purchase, childWindow<TFrkfx1>()},
         {"N306", "积分兑换赠品", "N3", Sales, none},
 
         {"N4", "查询统计", "", "", none},
         {"N401", "消费单据", "N4", Sales, none},
         {"N402", "消费明细", "N4", Sales, none},
         {"N403", "消费统计", "N4", Sales, none},
-        {"N406", "采购统计", "N4", Purchase, none},
-        {"N407", "库存明细表", "N4", "", none},
+        {"N406", "采购统计", "N4", Purchase, childWindow<TFcgtj1>()},
+        {"N407", "库存明细表", "N4", "", openStockList},
 
         {"N7", "财务", "", "", none},
         {"N710", "会员充款", "N7", Finance, none},
