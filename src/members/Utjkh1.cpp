@@ -274,7 +274,10 @@ void TFtjkh1::save()
             mc->setFocus();
             return;
         }
-        q.append();
+        if (!q.append()) {
+            Msg::warn(this, q.lastError());
+            return;
+        }
         q.set(QStringLiteral("ztbj"), QStringLiteral("可用"));
     } else {
         // A balance, points or total typed over: the ledger records the
