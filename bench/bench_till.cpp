@@ -228,19 +228,27 @@ QByteArray someCode(std::mt19937 &rng)
     return code(1 + int(rng() % Goods));
 }
 
-// The till's own look-ups on its shared queries, as a typed card number or
+// The till's own look-ups on their own statements, as a typed card number or
 // code runs them.
 template <class Key>
 void tillLookup(benchmark::State &state, bool members, Key key)
 {
     TDM1 dm(shopPath());
-    Dataset &q = members ? dm.AQkh1 : dm.AQsp1;
+    Lookup lookup(dm.ADOC1);
     std::mt19937 rng(7);
     for (auto _ : state) {
         const QString k = QString::fromLatin1(key(rng));
-        if (!(members ? Lookup::member(q, k) : Lookup::goods(q, k)))
-            state.SkipWithError("not found");
-        benchmark::DoNotOptimize(q.text(QStringLiteral("id")));
+        if (members) {
+            const auto m = lookup.member(k);
+            if (!m)
+                state.SkipWithError("not found");
+            benchmark::DoNotOptimize(m);
+        } else {
+            const auto g = lookup.goods(k);
+            if (!g)
+                state.SkipWithError("not found");
+            benchmark::DoNotOptimize(g);
+        }
     }
 }
 
@@ -427,6 +435,7 @@ void BM_CheckoutTill(benchmark::State &state)
         pendingLines(db, dh, rng);
         const auto total = c.scalar(QStringLiteral("select sum(je) as je from xsglc where dh = :dh"),
                                     {{":dh", QString::fromLatin1(dh)}}, {QStringLiteral("je")});
+        const Money due = total ? total->toMoney() : Money();
         Posting::BillHeader h;
         h.dh = QString::fromLatin1(dh);
         h.rq = h.kdrq = QStringLiteral("2099-12-31");
@@ -434,11 +443,9 @@ void BM_CheckoutTill(benchmark::State &state)
         h.jsr = QStringLiteral("张师傅");
         h.hybm = QString::fromLatin1(bm);
         h.hymc = QStringLiteral("会员");
-        h.hjsl = Money::fromInt(BillLines);
-        h.hjje = total ? total->toMoney() : Money();
         state.ResumeTiming();
 
-        const auto r = Posting::checkout(c, h, Posting::Mode::New, {h.hjje, h.hjje, Money()});
+        const auto r = Posting::checkout(c, h, Posting::Mode::New, {due, due, Money()});
         if (!r.ok())
             state.SkipWithError(qPrintable(r.error));
     }

@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 
 TFmain1 *Fmain1 = nullptr;
 
@@ -383,6 +384,15 @@ void TFmain1::endProgram()
 
 void TFmain1::closeEvent(QCloseEvent *event)
 {
+    // Every child window closes first through its own close handling (the
+    // till takes away its unsaved lines); one that refuses keeps the program
+    // running, and the question is not asked.
+    m_mdi->closeAllSubWindows();
+    const auto open = m_mdi->subWindowList();
+    if (!m_ending && std::any_of(open.begin(), open.end(), [](QMdiSubWindow *w) { return !w->isHidden(); })) {
+        event->ignore();
+        return;
+    }
     if (m_ending) {
         if (DM1)
             DM1->ADOC1.close();

@@ -3,6 +3,7 @@
 #include "Uxgxsmx1.h"
 #include "Uxzxs1.h"
 #include "Uzhaoling1.h"
+#include "linerules.h"
 #include "lookup.h"
 
 #include "app/Umain1.h"
@@ -77,6 +78,8 @@ TFtjxsd1::TFtjxsd1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TFtjxsd1"));
     setWindowTitle(QStringLiteral("新增会员消费单"));
+    if (DM1)
+        m_lookup = std::make_unique<Lookup>(DM1->ADOC1);
     buildUi();
     wireKeys();
 }
@@ -294,6 +297,11 @@ Dataset &TFtjxsd1::lines() const
     return DM1->AQxsc1;
 }
 
+QString TFtjxsd1::billNumber() const
+{
+    return dh->text();
+}
+
 Posting::Mode TFtjxsd1::mode() const
 {
     return isNewMode() ? Posting::Mode::New : Posting::Mode::Modify;
@@ -454,19 +462,18 @@ bool TFtjxsd1::handleKey(QWidget *field, int key)
 
 void TFtjxsd1::loadMember()
 {
-    if (!DM1)
+    if (!m_lookup)
         return;
-    Dataset &q = DM1->AQkh1;
-    const bool found = Lookup::member(q, hybm->text());
-    m_memberFound = found;
+    const auto found = m_lookup->member(hybm->text());
+    m_memberFound = found.has_value();
     if (found) {
-        hymc->setText(q.text(QStringLiteral("mc")));
-        ye->setText(q.text(QStringLiteral("ye")));
-        dj->setText(q.text(QStringLiteral("dj")));
-        zk->setText(q.text(QStringLiteral("zk")));
-        ztbj->setText(q.text(QStringLiteral("ztbj")));
-        zjf->setText(q.text(QStringLiteral("zjf")));
-        m_memberPassword = q.text(QStringLiteral("mm"));
+        hymc->setText(found->mc);
+        ye->setText(found->ye.toShort());
+        dj->setText(found->dj);
+        zk->setText(found->zk.toShort());
+        ztbj->setText(found->ztbj);
+        zjf->setText(found->zjf.toShort());
+        m_memberPassword = found->mm;
     } else {
         hymc->clear();
         ztbj->clear();
@@ -477,64 +484,34 @@ void TFtjxsd1::loadMember()
         zjf->setText(QStringLiteral("0"));
         m_memberPassword.clear();
     }
-    if (!m_loadingHeld && lines().isOpen() && !lines().isEmpty()) {
-        repriceLines();
-        recomputeTotals();
-    }
-}
-
-void TFtjxsd1::repriceLines()
-{
-    Dataset &q = lines();
-    Connection &c = q.connection();
-    const Money rate = Money::parse(zk->text());
-    const QString level = dj->text();
-    const int keep = q.current();
-    bool ok = true;
-    q.freeze();
-    {
-        Transaction tx(c);
-        for (int i = 0; ok && i < q.recordCount(); ++i) {
-            q.moveTo(i);
-            const auto p = BillLines::reprice(q.money(QStringLiteral("yjg")), q.text(QStringLiteral("zkbj")),
-                                              q.money(QStringLiteral("sl")), q.money(QStringLiteral("jfjs")),
-                                              q.money(QStringLiteral("cbje")), rate, level);
-            if (!p.isValid()) {
-                ok = false;
-                break;
-            }
-            q.set(QStringLiteral("zk"), rate);
-            q.set(QStringLiteral("jg"), p.jg);
-            q.set(QStringLiteral("je"), p.je);
-            q.set(QStringLiteral("bcjf"), p.bcjf);
-            q.set(QStringLiteral("maoli"), p.maoli);
-            ok = q.post();
-        }
-        ok = ok && tx.commit();
-    }
-    if (!ok) {
-        q.cancel();
-        q.refresh();
-    }
-    q.moveTo(keep);
-    q.thaw();
-    if (!ok)
-        Msg::info(this, QStringLiteral("会员折扣无法计算明细金额，明细未改价！"));
+    // The bill's lines are priced again for the member (not when a held bill
+    // is taken back: its lines keep their stored prices).
+    if (m_loadingHeld || !m_started || dh->text().isEmpty())
+        return;
+    const auto t = totals();
+    if (t.count == 0)
+        return;
+    const LineRules::Result r =
+        LineRules::reprice(DM1->ADOC1, billNumber(), Money::parse(zk->text()), dj->text());
+    if (r.status == LineRules::Status::Invalid)
+        Msg::info(this, r.error);
+    else
+        lineRuleDone(r, QStringLiteral("明细改价失败："));
+    showLines(currentLineId());
+    recomputeTotals();
 }
 
 void TFtjxsd1::findGoods()
 {
-    if (!DM1)
-        return;
-    Dataset &q = DM1->AQsp1;
-    if (Lookup::goods(q, txm->text())) {
-        lb->setText(q.text(QStringLiteral("lb")));
-        ppgg->setText(q.text(QStringLiteral("ppgg")));
-        dw->setText(q.text(QStringLiteral("dw")));
-        zkbj->setText(q.text(QStringLiteral("ztbj")));
-        yjg->setText(q.money(QStringLiteral("xj")).toShort());
-        cbjg->setText(q.money(QStringLiteral("kcjg")).toShort());
-        jfjs->setText(q.money(QStringLiteral("jfjs")).toShort());
+    const auto found = m_lookup ? m_lookup->goods(txm->text()) : std::nullopt;
+    if (found) {
+        lb->setText(found->lb);
+        ppgg->setText(found->ppgg);
+        dw->setText(found->dw);
+        zkbj->setText(found->zkbj);
+        yjg->setText(found->yjg.toShort());
+        cbjg->setText(found->cbjg.toShort());
+        jfjs->setText(found->jfjs.toShort());
     } else {
         lb->clear();
         ppgg->clear();
@@ -566,29 +543,48 @@ bool TFtjxsd1::memberReady()
 void TFtjxsd1::onNumberChanged()
 {
     if (isNewMode() && m_started && DM1)
-        openPendingLines(dh->text());
+        showLines();
 }
 
-void TFtjxsd1::openPendingLines(const QString &number)
+// A new bill shows its pending lines; a held bill taken back its saved and
+// new lines, not those deleted.
+void TFtjxsd1::showLines(qint64 id)
 {
     Dataset &q = lines();
-    q.setStatement({QStringLiteral("SELECT * FROM xsglc"),
-                    QStringLiteral("where dh=:dh"),
-                    QStringLiteral("and bj='dz'"),
+    q.freeze();
+    q.setStatement({QStringLiteral("SELECT * FROM xsglc"), QStringLiteral("where dh=:dh"),
+                    isNewMode() ? QStringLiteral("and bj=:bj") : QStringLiteral("and bj<>:bj"),
                     QStringLiteral("order by id")},
-                   {{QStringLiteral(":dh"), number}});
-    q.open();
+                   {{QStringLiteral(":dh"), billNumber()},
+                    {QStringLiteral(":bj"), isNewMode() ? LineRules::Pending : LineRules::Deleted}});
+    if (q.open() && id > 0)
+        q.locate(QStringLiteral("id"), id);
+    q.thaw();
 }
 
-void TFtjxsd1::openLinesWithout(const QString &mark)
+qint64 TFtjxsd1::currentLineId() const
 {
-    Dataset &q = lines();
-    q.setStatement({QStringLiteral("SELECT * FROM xsglc"),
-                    QStringLiteral("where dh=:dh"),
-                    QStringLiteral("and bj<>:bj"),
-                    QStringLiteral("order by id")},
-                   {{QStringLiteral(":dh"), dh->text()}, {QStringLiteral(":bj"), mark}});
-    q.open();
+    const Dataset &q = lines();
+    return q.isOpen() && q.current() >= 0 ? q.id() : 0;
+}
+
+bool TFtjxsd1::lineRuleDone(const LineRules::Result &r, const QString &failure)
+{
+    switch (r.status) {
+    case LineRules::Status::Ok:
+        return true;
+    case LineRules::Status::Failed:
+        Msg::error(this, failure + r.error);
+        return false;
+    case LineRules::Status::Invalid:
+        Msg::info(this, r.error);
+        return false;
+    case LineRules::Status::NotOnBill:
+    case LineRules::Status::Posted:
+        Msg::warn(this, r.error);
+        return false;
+    }
+    return false;
 }
 
 void TFtjxsd1::clearGoods()
@@ -628,37 +624,12 @@ bool TFtjxsd1::addGoodsLine(const BillLines::Goods &g)
 {
     if (!requireOpen())
         return false;
-    const Money rate = Money::parse(zk->text());
-    const auto p = BillLines::newLine(g, rate, dj->text());
-    if (!p.isValid() || !g.yjg.isValid() || !g.jfjs.isValid()) {
-        Msg::info(this, QStringLiteral("金额超出范围，无法增加明细！"));
+    const LineRules::Result r =
+        LineRules::add(DM1->ADOC1, billNumber(), g, Money::parse(zk->text()), dj->text());
+    if (!lineRuleDone(r, QStringLiteral("增加明细失败：")))
         return false;
-    }
-    Dataset &q = lines();
-    q.append();
-    q.set(QStringLiteral("dh"), dh->text());
-    q.set(QStringLiteral("bj"), QStringLiteral("dz"));
-    q.set(QStringLiteral("lb"), g.lb);
-    q.set(QStringLiteral("txm"), g.txm);
-    q.set(QStringLiteral("ppgg"), g.ppgg);
-    q.set(QStringLiteral("dw"), g.dw);
-    q.set(QStringLiteral("zkbj"), g.zkbj);
-    q.set(QStringLiteral("sl"), Money::fromInt(1));
-    q.set(QStringLiteral("yjg"), g.yjg);
-    q.set(QStringLiteral("zk"), rate);
-    q.set(QStringLiteral("jg"), p.jg);
-    q.set(QStringLiteral("je"), p.je);
-    q.set(QStringLiteral("jfjs"), g.jfjs);
-    q.set(QStringLiteral("bcjf"), p.bcjf);
-    q.set(QStringLiteral("cbjg"), g.cbjg);
-    q.set(QStringLiteral("cbje"), p.cbje);
-    q.set(QStringLiteral("maoli"), p.maoli);
-    if (!q.post()) {
-        q.cancel();
-        Msg::error(this, QStringLiteral("增加明细失败：") + q.lastError());
-        return false;
-    }
-    m_pending.insert(dh->text());
+    m_pending.insert(billNumber());
+    showLines(r.id);
     recomputeTotals();
     return true;
 }
@@ -667,27 +638,18 @@ void TFtjxsd1::deleteLine()
 {
     if (!requireOpen())
         return;
-    Dataset &q = lines();
-    if (q.isEmpty()) {
+    if (totals().count == 0 || lines().isEmpty()) {
         Msg::warn(this, QStringLiteral("没有明细可删除！"));
         return;
     }
     if (!Msg::ask(this, QStringLiteral("确定要删除此明细么？")))
         return;
     // A line never saved goes at once; a saved line of a held bill waits for
-    // the next save, so that closing without saving brings it back.
-    if (isNewMode() || q.text(QStringLiteral("bj")) == QStringLiteral("dz")) {
-        if (!q.remove())
-            Msg::error(this, QStringLiteral("删除明细失败：") + q.lastError());
-    } else {
-        q.set(QStringLiteral("bj"), QStringLiteral("ds"));
-        if (!q.post()) {
-            q.cancel();
-            Msg::error(this, QStringLiteral("删除明细失败：") + q.lastError());
-        }
-        m_pending.insert(dh->text());
-        openLinesWithout(QStringLiteral("ds"));
-    }
+    // the next save, so that leaving the bill unsaved brings it back.
+    const LineRules::Result r = LineRules::remove(DM1->ADOC1, billNumber(), currentLineId());
+    if (lineRuleDone(r, QStringLiteral("删除明细失败：")))
+        m_pending.insert(billNumber());
+    showLines();
     recomputeTotals();
 }
 
@@ -695,7 +657,7 @@ void TFtjxsd1::changeQuantity()
 {
     if (!requireOpen())
         return;
-    if (lines().isEmpty()) {
+    if (totals().count == 0 || lines().isEmpty()) {
         Msg::warn(this, QStringLiteral("没有明细可修改！"));
         return;
     }
@@ -707,7 +669,7 @@ void TFtjxsd1::changePrice()
 {
     if (!requireOpen())
         return;
-    if (lines().isEmpty()) {
+    if (totals().count == 0 || lines().isEmpty()) {
         Msg::warn(this, QStringLiteral("没有明细可修改！"));
         return;
     }
@@ -715,46 +677,21 @@ void TFtjxsd1::changePrice()
     Modal::exec(d);
 }
 
-int TFtjxsd1::fieldIndex(const QString &field) const
+LineRules::Totals TFtjxsd1::totals() const
 {
-    return lines().columnIndex(field);
-}
-
-namespace {
-Money sumOf(const Dataset &q, const QString &field)
-{
-    const int col = q.columnIndex(field);
-    Money total;
-    if (col < 0 || !q.isOpen())
-        return total;
-    for (int r = 0; r < q.recordCount(); ++r)
-        total += q.valueAt(r, col).toMoney();
-    return total;
-}
-} // namespace
-
-Money TFtjxsd1::totalQuantity() const
-{
-    return sumOf(lines(), QStringLiteral("sl"));
-}
-
-Money TFtjxsd1::totalAmount() const
-{
-    return sumOf(lines(), QStringLiteral("je"));
-}
-
-Money TFtjxsd1::totalPoints() const
-{
-    return sumOf(lines(), QStringLiteral("bcjf"));
+    if (!DM1 || dh->text().isEmpty())
+        return {};
+    return LineRules::totals(DM1->ADOC1, billNumber()).value_or(LineRules::Totals{});
 }
 
 void TFtjxsd1::recomputeTotals()
 {
     if (!DM1)
         return;
-    E1->setText(totalQuantity().toShort());
-    E2->setText(totalAmount().toShort());
-    bcjf->setText(totalPoints().toShort());
+    const LineRules::Totals t = totals();
+    E1->setText(t.sl.toShort());
+    E2->setText(t.je.toShort());
+    bcjf->setText(t.bcjf.toShort());
 }
 
 // ---------------------------------------------------------------- bills
@@ -780,7 +717,8 @@ void TFtjxsd1::newBill()
     dh->blockSignals(true);
     dh->setText(*number);
     dh->blockSignals(false);
-    openPendingLines(*number);
+    mendLeftovers();
+    showLines();
     DateTimePicker1->setDate(Clock::today());
     jsr->clear();
     if (hybm->text() == QStringLiteral("0"))
@@ -800,23 +738,30 @@ void TFtjxsd1::abandonHeldBill()
 {
     if (isNewMode() || dh->text().isEmpty())
         return;
-    settlePending({dh->text()});
-    m_pending.remove(dh->text());
+    abandonPending({billNumber()});
+    m_pending.remove(billNumber());
 }
 
-void TFtjxsd1::settlePending(const QStringList &numbers)
+void TFtjxsd1::abandonPending(const QStringList &numbers)
 {
     if (!DM1 || numbers.isEmpty())
         return;
-    Connection &c = DM1->ADOC1;
-    Transaction tx(c);
-    bool ok = tx.isActive();
-    for (const QString &n : numbers) {
-        ok = ok && c.exec(QStringLiteral("delete from xsglc where dh=:dh and bj='dz'"), {{":dh", n}});
-        ok = ok && c.exec(QStringLiteral("update xsglc set bj='yz' where dh=:dh and bj='ds'"), {{":dh", n}});
-    }
-    if (ok)
-        tx.commit();
+    const LineRules::Result r = LineRules::abandon(DM1->ADOC1, numbers);
+    if (!r.ok())
+        Msg::error(this, QStringLiteral("清理未保存的明细失败：") + r.error);
+}
+
+// The first bill of the window: what an interrupted run left behind is put
+// right (pending lines of other numbers go, deleted lines of held bills come
+// back); the pending lines of this number stay and are shown.
+void TFtjxsd1::mendLeftovers()
+{
+    if (m_mended || !DM1)
+        return;
+    m_mended = true;
+    const LineRules::Result r = LineRules::mendLeftovers(DM1->ADOC1, billNumber());
+    if (!r.ok())
+        Msg::error(this, QStringLiteral("清理上次未保存的明细失败：") + r.error);
 }
 
 bool TFtjxsd1::checksBeforeSave()
@@ -841,7 +786,7 @@ bool TFtjxsd1::checksBeforeSave()
         Msg::info(this, QStringLiteral("该会员卡不可用！"));
         return false;
     }
-    if (lines().isEmpty()) {
+    if (totals().count == 0) {
         Msg::info(this, QStringLiteral("明细不可为空！"));
         return false;
     }
@@ -859,9 +804,6 @@ Posting::BillHeader TFtjxsd1::header() const
     h.hybm = hybm->text();
     h.hymc = hymc->text();
     h.bz = bz->text().trimmed();
-    h.hjsl = totalQuantity();
-    h.hjje = totalAmount();
-    h.bcjf = totalPoints();
     return h;
 }
 
@@ -876,7 +818,8 @@ void TFtjxsd1::holdBill()
             Msg::error(this, QStringLiteral("挂单失败，单据未保存：") + r.error);
         else
             Msg::warn(this, r.error);
-        lines().refresh();
+        showLines(currentLineId());
+        recomputeTotals();
         return;
     }
     m_pending.remove(dh->text());
@@ -901,7 +844,7 @@ bool TFtjxsd1::advanceNumber()
     }
     m_pending.insert(*next);
     dh->setText(*next);
-    openPendingLines(*next);
+    showLines();
     return true;
 }
 
@@ -919,8 +862,9 @@ void TFtjxsd1::checkout()
 {
     if (!requireOpen() || !checksBeforeSave())
         return;
+    const LineRules::Totals t = totals();
     TFzhaoling1 d(this);
-    d.fill(totalPoints(), Money::parse(zjf->text()) + totalPoints(), totalAmount(), Money::parse(ye->text()));
+    d.fill(t.bcjf, Money::parse(zjf->text()) + t.bcjf, t.je, Money::parse(ye->text()));
     Modal::exec(d);
     if (d.billWindowMustClose())
         closeWindow();
@@ -961,13 +905,7 @@ void TFtjxsd1::loadHeldBill(const HeldBill &bill)
     m_loadingHeld = false;
     mm->clear();
     bz->setText(bill.bz);
-    Dataset &q = lines();
-    q.setStatement({QStringLiteral("SELECT * FROM xsglc"),
-                    QStringLiteral("where dh=:dh"),
-                    QStringLiteral("and bj='yz'"),
-                    QStringLiteral("order by id")},
-                   {{QStringLiteral(":dh"), bill.dh}});
-    q.open();
+    showLines();
     bcjf->setText(bill.bcjf.toShort());
     E1->setText(bill.hjsl.toShort());
     E2->setText(bill.hjje.toShort());
@@ -1047,7 +985,7 @@ void TFtjxsd1::closeEvent(QCloseEvent *event)
     QStringList numbers(m_pending.begin(), m_pending.end());
     if (!dh->text().isEmpty() && !numbers.contains(dh->text()))
         numbers << dh->text();
-    settlePending(numbers);
+    abandonPending(numbers);
     m_pending.clear();
     if (auto *picker = qobject_cast<TFsp3 *>(m_goodsPicker.data()))
         picker->closePicker();

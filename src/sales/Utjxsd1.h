@@ -1,14 +1,17 @@
 #pragma once
 
 #include "sales/billlines.h"
+#include "sales/linerules.h"
 #include "sales/posting.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 
 class DataGrid;
 class Dataset;
+class Lookup;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -19,8 +22,9 @@ class QToolButton;
 // The till: the consumption bill window "新增会员消费单". The operator names
 // the salesperson, loads the member by card number, adds goods line by line
 // (usually a bar-code scanner typing a code and Enter), and holds the bill
-// (F8) or checks it out (F7). The lines are the shared line query `AQxsc1`;
-// every saved bill goes through the rules of posting.h.
+// (F8) or checks it out (F7). The grid shows the shared line query `AQxsc1`;
+// every change of a line goes through the rules of linerules.h and every
+// saved bill through those of posting.h, by the bill's number.
 class TFtjxsd1 : public QWidget
 {
     Q_OBJECT
@@ -47,7 +51,10 @@ public:
 
     static QString notOpenText() { return QStringLiteral("数据表未打开，关闭窗口后重新打开！"); }
 
+    // The shared line query the grid shows (for display only).
     Dataset &lines() const;
+    // The bill number on screen.
+    QString billNumber() const;
     Posting::Mode mode() const;
     bool isNewMode() const;
 
@@ -71,13 +78,18 @@ public:
     // when no usable member is loaded.
     bool memberReady();
 
-    // Totals over the shown lines into E1, E2 and bcjf.
+    // The totals of the bill's lines into E1, E2 and bcjf.
     void recomputeTotals();
-    Money totalQuantity() const;
-    Money totalAmount() const;
-    Money totalPoints() const;
+    // What the bill's lines add up to, as stored.
+    LineRules::Totals totals() const;
+    // Shows the bill's lines again, standing on the line `id` when given.
+    void showLines(qint64 id = -1);
+    // The line the grid stands on (0 when none).
+    qint64 currentLineId() const;
+    // Shows a line rule's refusal or failure; true when it went through.
+    bool lineRuleDone(const LineRules::Result &r, const QString &failure);
 
-    // The bill as the window shows it, for saving.
+    // The bill as the operator filled it, for saving.
     Posting::BillHeader header() const;
 
     // A held bill taken back by the held-bill picker.
@@ -111,24 +123,23 @@ private:
     void loadMember();
     void findGoods();
     void onNumberChanged();
-    void openPendingLines(const QString &number);
-    void openLinesWithout(const QString &mark);
-    void repriceLines();
+    void mendLeftovers();
     bool requireOpen();
     bool checksBeforeSave();
     void clearForNext();
     bool advanceNumber();
     void abandonHeldBill();
-    void settlePending(const QStringList &numbers);
+    void abandonPending(const QStringList &numbers);
     void clearGoods();
-    int fieldIndex(const QString &field) const;
 
     QString m_memberPassword;
     bool m_memberFound = false;
     bool m_loadingHeld = false;
     bool m_started = false;
     bool m_closing = false;
+    bool m_mended = false;
     // Numbers that may have pending lines of this window.
     QSet<QString> m_pending;
     QPointer<QWidget> m_goodsPicker;
+    std::unique_ptr<Lookup> m_lookup;
 };

@@ -2,8 +2,8 @@
 
 #include "Utjxsd1.h"
 
-#include "db/dataset.h"
-#include "sales/billlines.h"
+#include "db/datamodule.h"
+#include "sales/linerules.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
 
@@ -69,6 +69,7 @@ TFxgxsmx1::TFxgxsmx1(TFtjxsd1 *bill, Kind kind) : QDialog(bill), m_bill(bill)
     root->addLayout(buttons);
 
     const Dataset &q = bill->lines();
+    m_line = bill->currentLineId();
     txm->setText(q.text(QStringLiteral("txm")));
     ppgg->setText(q.text(QStringLiteral("ppgg")));
     sl->setText(q.text(QStringLiteral("sl")));
@@ -139,28 +140,19 @@ bool TFxgxsmx1::save()
         Msg::info(this, QStringLiteral("数量不可为0！"));
         return false;
     }
-    Dataset &q = m_bill->lines();
     // The amount follows the price as written; a member of the level
     // "无卡顾客" earns no points here either.
-    const auto p = BillLines::edited(price, quantity, q.money(QStringLiteral("cbjg")), q.money(QStringLiteral("jfjs")),
-                                     m_bill->memberLevel());
-    if (!p.isValid()) {
+    const LineRules::Result r =
+        LineRules::edit(DM1->ADOC1, m_bill->billNumber(), m_line, quantity, price, m_bill->memberLevel());
+    if (r.status == LineRules::Status::Invalid) {
         sl->setFocus();
-        Msg::info(this, QStringLiteral("金额超出范围！"));
+        Msg::info(this, r.error);
         return false;
     }
-    je->setText(p.je.toFixed2());
-    q.set(QStringLiteral("sl"), quantity);
-    q.set(QStringLiteral("jg"), price);
-    q.set(QStringLiteral("je"), p.je);
-    q.set(QStringLiteral("cbje"), p.cbje);
-    q.set(QStringLiteral("maoli"), p.maoli);
-    q.set(QStringLiteral("bcjf"), p.bcjf);
-    if (!q.post()) {
-        q.cancel();
-        Msg::error(this, QStringLiteral("修改明细失败：") + q.lastError());
+    if (!m_bill->lineRuleDone(r, QStringLiteral("修改明细失败：")))
         return false;
-    }
+    je->setText((price * quantity).rounded2().toFixed2());
+    m_bill->showLines(m_line);
     m_bill->recomputeTotals();
     accept();
     return true;

@@ -33,4 +33,5 @@ private:
     void updateAmount();
 
     TFtjxsd1 *m_bill;
+    qint64 m_line = 0; // the line being edited
 };

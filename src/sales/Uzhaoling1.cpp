@@ -5,6 +5,7 @@
 #include "app/Umain1.h"
 #include "db/datamodule.h"
 #include "reports/receiptprint.h"
+#include "sales/linerules.h"
 #include "sales/posting.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
@@ -241,48 +242,43 @@ void TFzhaoling1::confirm()
     const auto byCash = read(zhifu2, QStringLiteral("现金支付"));
     if (!byCash)
         return;
-    const Money paid = *byCard + *byCash;
-    if (!paid.isValid() || !Posting::unpaidRest({*due, *byCard, *byCash}).isValid()) {
+    // 2.-4. Signs and sums.
+    const QString twice = QStringLiteral("\r\r");
+    const QString again = twice + QStringLiteral("　　［是］：重新填写支付") + twice;
+    switch (Posting::judgePayment(*due, *byCard, *byCash)) {
+    case Posting::Verdict::Accept:
+        break;
+    case Posting::Verdict::OutOfRange:
         zhifu->setFocus();
         Msg::info(this, QStringLiteral("支付金额超出范围！"));
         return;
-    }
-
-    // 2.-4. Signs and sums.
-    const QString twice = QStringLiteral("\r\r");
-    if (due->isZero()) {
-        if (!byCard->isZero() || !byCash->isZero()) {
-            Msg::info(this, QStringLiteral("应收金额为0，顾客无须支付！"));
-            return;
-        }
-    } else if (*due > Money()) {
-        if (byCard->isNegative() || byCash->isNegative()) {
-            Msg::info(this, QStringLiteral("收款单据，顾客支付不可为负数！"));
-            return;
-        }
-        if (paid < *due
-            && Msg::ask(this,
-                        QStringLiteral("收款单据，顾客支付＜应收金额，是否重新支付？") + twice
-                            + QStringLiteral("　　［是］：重新填写支付") + twice
-                            + QStringLiteral("　　［否］：计入顾客欠款"),
-                        Msg::Buttons::YesNo)) {
+    case Posting::Verdict::ZeroDuePaid:
+        Msg::info(this, QStringLiteral("应收金额为0，顾客无须支付！"));
+        return;
+    case Posting::Verdict::SaleNegative:
+        Msg::info(this, QStringLiteral("收款单据，顾客支付不可为负数！"));
+        return;
+    case Posting::Verdict::RefundPositive:
+        Msg::info(this, QStringLiteral("退款单据，顾客支付不可为正数！"));
+        return;
+    case Posting::Verdict::SaleShort:
+        if (Msg::ask(this,
+                     QStringLiteral("收款单据，顾客支付＜应收金额，是否重新支付？") + again
+                         + QStringLiteral("　　［否］：计入顾客欠款"),
+                     Msg::Buttons::YesNo)) {
             zhifu->setFocus();
             return;
         }
-    } else {
-        if (*byCard > Money() || *byCash > Money()) {
-            Msg::info(this, QStringLiteral("退款单据，顾客支付不可为正数！"));
-            return;
-        }
-        if (paid > *due
-            && Msg::ask(this,
-                        QStringLiteral("退款单据，顾客支付＞应收金额，是否重新支付？") + twice
-                            + QStringLiteral("　　［是］：重新填写支付") + twice
-                            + QStringLiteral("　　［否］：计入本店欠款"),
-                        Msg::Buttons::YesNo)) {
+        break;
+    case Posting::Verdict::RefundShort:
+        if (Msg::ask(this,
+                     QStringLiteral("退款单据，顾客支付＞应收金额，是否重新支付？") + again
+                         + QStringLiteral("　　［否］：计入本店欠款"),
+                     Msg::Buttons::YesNo)) {
             zhifu->setFocus();
             return;
         }
+        break;
     }
 
     // 5. The receipt comes before anything is saved: a failed print saves
@@ -297,7 +293,8 @@ void TFzhaoling1::confirm()
             Msg::error(this, QStringLiteral("结帐失败，单据未保存：") + r.error);
         else
             Msg::warn(this, r.error);
-        m_bill->lines().refresh();
+        m_bill->showLines(m_bill->currentLineId());
+        m_bill->recomputeTotals();
         return;
     }
     m_done = true;
@@ -320,15 +317,13 @@ BillReceipt TFzhaoling1::receipt() const
     b.remark = h.bz;
     b.salesperson = h.jsr;
     b.operatorName = h.zhidan;
-    const Dataset &q = m_bill->lines();
-    const int name = q.columnIndex(QStringLiteral("ppgg")), unit = q.columnIndex(QStringLiteral("dw")),
-              qty = q.columnIndex(QStringLiteral("sl")), price = q.columnIndex(QStringLiteral("jg")),
-              amount = q.columnIndex(QStringLiteral("je"));
-    for (int r = 0; q.isOpen() && r < q.recordCount(); ++r)
-        b.lines.append({q.valueAt(r, name).toText(), q.valueAt(r, unit).toText(), q.valueAt(r, qty).toMoney(),
-                        q.valueAt(r, price).toMoney(), q.valueAt(r, amount).toMoney()});
-    b.totalQty = h.hjsl;
-    b.total = h.hjje;
+    // The bill's own lines as stored, whatever the grid shows.
+    const auto lines = LineRules::lines(DM1->ADOC1, h.dh).value_or(std::vector<LineRules::Line>{});
+    for (const LineRules::Line &l : lines)
+        b.lines.append({l.ppgg, l.dw, l.sl, l.jg, l.je});
+    const LineRules::Totals t = LineRules::sum(lines);
+    b.totalQty = t.sl;
+    b.total = t.je;
     b.amountDue = Money::tryParse(yse->text()).value_or(Money());
     b.cardPayment = Money::tryParse(zhifu->text()).value_or(Money());
     b.change = Money::tryParse(zhaoling->text()).value_or(Money());

@@ -1,19 +1,35 @@
 #pragma once
 
+#include "billlines.h"
+#include "core/money.h"
+#include "db/dataset.h"
+
 #include <QString>
+#include <optional>
 
-class Dataset;
+class Connection;
 
-// The till's look-ups on a typed card number or code. Each runs on the shared
-// query of its table and leaves it on the rows found; the statement is set
-// again only when another window gave the query a different one.
-namespace Lookup {
+// The till's look-ups on a typed card number or code. They run on statements
+// of their own, so that the rows another open window shows (the member list,
+// the goods list) never move.
+class Lookup
+{
+public:
+    explicit Lookup(Connection &c);
 
-// "SELECT * FROM kh where bm=..." on the member query; true when exactly one
-// member has the card number.
-bool member(Dataset &kh, const QString &cardNumber);
-// "SELECT * FROM sp where txm=..." on the goods query; true when exactly one
-// goods row has the code.
-bool goods(Dataset &sp, const QString &code);
+    // What the till shows of a member, and the card password it checks.
+    struct Member
+    {
+        QString mc, dj, ztbj, mm;
+        Money ye, zk, zjf;
+    };
 
-} // namespace Lookup
+    // The member with the card number, when exactly one has it.
+    std::optional<Member> member(const QString &cardNumber);
+    // The goods with the code, when exactly one row has it.
+    std::optional<BillLines::Goods> goods(const QString &code);
+
+private:
+    Dataset m_kh;
+    Dataset m_sp;
+};

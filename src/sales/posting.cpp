@@ -1,13 +1,13 @@
 #include "posting.h"
 
 #include "billlines.h"
+#include "linerules.h"
+#include "readrows.h"
+
 #include "db/connection.h"
-#include "db/dataset.h"
 #include "members/ledger.h"
 
-#include <optional>
 #include <tuple>
-#include <vector>
 
 namespace Posting {
 namespace {
@@ -17,12 +17,14 @@ Result fail(Connection &c)
     return {Status::Failed, c.errorText()};
 }
 
-// Writes the header; in mode "修改" the held header of the bill's number.
-Result saveHeader(Connection &c, const BillHeader &b, Mode mode, const QString &shbj, const Payment *pay)
+// Writes the header with the totals of its lines; in mode "修改" the held
+// header of the bill's number.
+Result saveHeader(Connection &c, const BillHeader &b, const LineRules::Totals &t, Mode mode, const QString &shbj,
+                  const Payment *pay)
 {
-    Bindings common{{":dh", b.dh},         {":zhidan", b.zhidan}, {":rq", b.rq},     {":jsr", b.jsr},
-                    {":hybm", b.hybm},     {":hymc", b.hymc},     {":bcjf", b.bcjf}, {":bz", b.bz},
-                    {":hjsl", b.hjsl},     {":hjje", b.hjje},     {":shbj", shbj}};
+    Bindings common{{":dh", b.dh},     {":zhidan", b.zhidan}, {":rq", b.rq},     {":jsr", b.jsr},
+                    {":hybm", b.hybm}, {":hymc", b.hymc},     {":bcjf", t.bcjf}, {":bz", b.bz},
+                    {":hjsl", t.sl},   {":hjje", t.je},       {":shbj", shbj}};
     const QString settled = pay ? QStringLiteral(", ysje = :ysje, skzf = :skzf, xjzf = :xjzf") : QString();
     if (pay) {
         common.emplace_back(QStringLiteral(":ysje"), pay->yse);
@@ -60,43 +62,25 @@ Result saveHeader(Connection &c, const BillHeader &b, Mode mode, const QString &
     return {Status::Ok, {}};
 }
 
-bool settleLines(Connection &c, const QString &dh)
+// The bill's lines and their totals; a failure or an empty bill as a result.
+std::optional<std::vector<LineRules::Line>> billLines(Connection &c, const QString &dh, LineRules::Totals &t,
+                                                      Result &r)
 {
-    return c.exec(QStringLiteral("update xsglc set bj = 'yz' where dh = :dh and bj = 'dz'"), {{":dh", dh}})
-           && c.exec(QStringLiteral("delete from xsglc where dh = :dh and bj = 'ds'"), {{":dh", dh}});
-}
-
-// Runs a select and hands each row to `read`; nullopt when it fails.
-template <class F>
-auto rows(Connection &c, const QString &sql, const Bindings &bindings, F read)
-    -> std::optional<std::vector<decltype(read(std::declval<Dataset &>()))>>
-{
-    Dataset q(c, QString());
-    if (!q.setStatement(sql, bindings) || !q.open())
+    auto lines = LineRules::lines(c, dh);
+    if (!lines) {
+        r = fail(c);
         return std::nullopt;
-    std::vector<decltype(read(q))> out;
-    out.reserve(q.recordCount());
-    for (int i = 0; i < q.recordCount(); ++i) {
-        q.moveTo(i);
-        out.push_back(read(q));
     }
-    return out;
-}
-
-struct Line
-{
-    QString lb, txm, ppgg, dw;
-    Money sl, jg, je, cbjg, cbje, maoli;
-};
-
-std::optional<std::vector<Line>> billLines(Connection &c, const QString &dh)
-{
-    const QString sql = QStringLiteral("select lb, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli from xsglc "
-                                       "where dh = :dh and bj in ('dz', 'yz') order by id");
-    return rows(c, sql, {{":dh", dh}}, [](const Dataset &r) {
-        return Line{r.text("lb"), r.text("txm"), r.text("ppgg"), r.text("dw"), r.money("sl"),
-                    r.money("jg"), r.money("je"), r.money("cbjg"), r.money("cbje"), r.money("maoli")};
-    });
+    t = LineRules::sum(*lines);
+    if (t.count == 0) {
+        r = {Status::Empty, QStringLiteral("明细不可为空！")};
+        return std::nullopt;
+    }
+    if (!t.isValid()) {
+        r = {Status::Invalid, QStringLiteral("金额超出范围！")};
+        return std::nullopt;
+    }
+    return lines;
 }
 
 } // namespace
@@ -106,35 +90,65 @@ Money unpaidRest(const Payment &pay)
     return pay.yse - pay.zhifu - pay.zhifu2;
 }
 
+Verdict judgePayment(Money due, Money card, Money cash)
+{
+    const Money paid = card + cash;
+    if (!due.isValid() || !card.isValid() || !cash.isValid() || !paid.isValid() || !(due - paid).isValid())
+        return Verdict::OutOfRange;
+    if (due.isZero())
+        return card.isZero() && cash.isZero() ? Verdict::Accept : Verdict::ZeroDuePaid;
+    if (due > Money()) {
+        if (card.isNegative() || cash.isNegative())
+            return Verdict::SaleNegative;
+        return paid < due ? Verdict::SaleShort : Verdict::Accept;
+    }
+    if (card > Money() || cash > Money())
+        return Verdict::RefundPositive;
+    return paid > due ? Verdict::RefundShort : Verdict::Accept;
+}
+
+bool isPayable(Verdict v)
+{
+    return v == Verdict::Accept || v == Verdict::SaleShort || v == Verdict::RefundShort;
+}
+
 Result hold(Connection &c, const BillHeader &bill, Mode mode)
 {
     Transaction tx(c);
     if (!tx.isActive())
         return fail(c);
-    Result r = saveHeader(c, bill, mode, Held, nullptr);
+    LineRules::Totals totals;
+    Result r;
+    if (!billLines(c, bill.dh, totals, r))
+        return r;
+    r = saveHeader(c, bill, totals, mode, Held, nullptr);
     if (!r.ok())
         return r;
-    if (!settleLines(c, bill.dh) || !tx.commit())
+    if (!LineRules::settle(c, bill.dh) || !tx.commit())
         return fail(c);
     return r;
 }
 
 Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment &pay)
 {
+    if (!isPayable(judgePayment(pay.yse, pay.zhifu, pay.zhifu2)))
+        return {Status::Invalid, QStringLiteral("支付金额不符合收款规则，单据未保存！")};
     const Money rest = unpaidRest(pay);
-    if (!rest.isValid() || !bill.bcjf.isValid() || !bill.hjje.isValid() || !bill.hjsl.isValid())
-        return {Status::Invalid, QStringLiteral("金额超出范围！")};
+    if (!rest.isValid())
+        return {Status::Invalid, QStringLiteral("支付金额超出范围！")};
     Transaction tx(c);
     if (!tx.isActive())
         return fail(c);
-    Result r = saveHeader(c, bill, mode, Audited, &pay);
+    LineRules::Totals totals;
+    Result r;
+    const auto lines = billLines(c, bill.dh, totals, r);
+    if (!lines)
+        return r;
+    r = saveHeader(c, bill, totals, mode, Audited, &pay);
     if (!r.ok())
         return r;
 
-    const auto lines = billLines(c, bill.dh);
-    if (!lines)
-        return fail(c);
-    for (const Line &l : *lines) {
+    for (const LineRules::Line &l : *lines) {
         if (!c.exec(QStringLiteral("insert into xsfx (dh, rq, hybm, hymc, jsr, lb, txm, ppgg, dw, sl, jg, je, cbjg, "
                                    "cbje, maoli, bz) values (:dh, :rq, :hybm, :hymc, :jsr, :lb, :txm, :ppgg, :dw, "
                                    ":sl, :jg, :je, :cbjg, :cbje, :maoli, :bz)"),
@@ -146,7 +160,7 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
         if (l.lb == BillLines::ServiceCategory)
             continue;
         const Bindings triple{{":txm", l.txm}, {":ppgg", l.ppgg}, {":dw", l.dw}};
-        const auto stock = rows(c,
+        const auto stock = SalesRows::read(c,
             QStringLiteral("select id, kcsl, kcjg from sp where txm = :txm and ppgg = :ppgg and dw = :dw "
                            "order by id limit 1"),
             triple, [](const Dataset &row) {
@@ -187,14 +201,14 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
     // The member's points, total consumption and balance, through the
     // member ledger. A card that is no longer there posts nothing to it.
     const Ledger::Result member =
-        Ledger::post(c, Ledger::MemberRef::card(bill.hybm), {-pay.zhifu, bill.bcjf, pay.yse},
+        Ledger::post(c, Ledger::MemberRef::card(bill.hybm), {-pay.zhifu, totals.bcjf, pay.yse},
                      {MemberLedger::Consumption, bill.zhidan, bill.dh});
     if (member.status == Ledger::Status::Invalid)
         return {Status::Invalid, QStringLiteral("会员金额超出范围！")};
     if (!member.ok() && member.status != Ledger::Status::NoMember)
         return fail(c);
 
-    if (!settleLines(c, bill.dh) || !tx.commit())
+    if (!LineRules::settle(c, bill.dh) || !tx.commit())
         return fail(c);
     return r;
 }

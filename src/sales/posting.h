@@ -10,7 +10,8 @@ class Connection;
 // Saving a consumption bill: holding it (saved unaudited, nothing posted) and
 // checking it out (saved audited and posted). Each runs as one transaction:
 // the header, the posting and the line marks are written whole or not at all.
-// The bill is found by its number, never by where a shared query stands.
+// The bill is found by its number, never by where a shared query stands, and
+// its totals are summed from its own lines inside that transaction.
 namespace Posting {
 
 inline const QString Held = QStringLiteral("未审核");
@@ -20,6 +21,9 @@ inline const QString ReceivableRemark = QStringLiteral("销售欠款");
 // "新增": a bill never saved before; "修改": a held bill taken back.
 enum class Mode { New, Modify };
 
+// What the operator chose for the bill. The total quantity `hjsl`, total
+// amount `hjje` and points `bcjf` are not part of it: the rules sum them from
+// the bill's lines.
 struct BillHeader
 {
     QString dh;       // bill number
@@ -30,9 +34,6 @@ struct BillHeader
     QString hybm;     // card number
     QString hymc;     // member name
     QString bz;       // remark
-    Money hjsl;       // total quantity
-    Money hjje;       // total amount
-    Money bcjf;       // points of the bill
 };
 
 struct Payment
@@ -46,7 +47,8 @@ enum class Status {
     Ok,
     AlreadySaved, // a new bill whose number is already taken by a saved bill
     NotHeld,      // no held bill of that number (already checked out, or gone)
-    Invalid,      // an amount that does not fit
+    Invalid,      // an amount that does not fit, or a payment the checks refuse
+    Empty,        // the bill has no lines
     Failed,       // the database refused; nothing was written
 };
 
@@ -66,10 +68,24 @@ Result hold(Connection &c, const BillHeader &bill, Mode mode);
 // service item (a goods row is created when its triple is gone), an unpaid
 // rest as a receivable "销售欠款", and the member's points, total
 // consumption and balance. The lines are those of the bill's number that are
-// not marked deleted.
+// not marked deleted. A payment that judgePayment refuses posts nothing.
 Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment &pay);
 
 // The unpaid rest of a payment: amount due − card − cash (exact).
 Money unpaidRest(const Payment &pay);
+
+// The sign and sum checks of a checkout's payment.
+enum class Verdict {
+    Accept,         // post it as it stands
+    ZeroDuePaid,    // nothing is due but something is paid: refuse
+    SaleNegative,   // a sale paid with a negative amount: refuse
+    SaleShort,      // a sale paid less than due: ask, the rest becomes the member's debt
+    RefundPositive, // a refund paid with a positive amount: refuse
+    RefundShort,    // a refund paid back less than due: ask, the rest is owed by the shop
+    OutOfRange,     // the sums do not fit: refuse
+};
+Verdict judgePayment(Money due, Money card, Money cash);
+// Whether the operator may confirm the payment (possibly after a question).
+bool isPayable(Verdict v);
 
 } // namespace Posting

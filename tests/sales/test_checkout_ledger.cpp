@@ -17,8 +17,8 @@ protected:
             ASSERT_TRUE(Ledger::openingLine(dm->ADOC1, Ledger::MemberRef::card(QString::fromLatin1(card)),
                                      {MemberLedger::Opening, {}, {}})
                             .ok());
-        exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je) values "
-             "('XS202403080001', 'dz', '洗护类', 'A001', '洗发水', '瓶', 20000, 850000, 1700000)");
+        exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je, bcjf) values "
+             "('XS202403080001', 'dz', '洗护类', 'A001', '洗发水', '瓶', 20000, 850000, 1700000, 170000)");
     }
 
     Posting::BillHeader bill(const char *card)
@@ -28,9 +28,6 @@ protected:
         h.rq = h.kdrq = QStringLiteral("2024-03-08");
         h.zhidan = QStringLiteral("收银员甲");
         h.hybm = QString::fromLatin1(card);
-        h.hjsl = m("2");
-        h.hjje = m("170");
-        h.bcjf = m("17");
         return h;
     }
 };

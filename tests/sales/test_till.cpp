@@ -2,6 +2,7 @@
 // them, the checkout filled and confirmed, messages answered.
 #include "tillfixture.h"
 
+#include "members/Ukh1.h"
 #include "reports/receipttext.h"
 #include "sales/Uxgxsmx1.h"
 #include "sales/Uxzxs1.h"
@@ -371,6 +372,109 @@ TEST_F(TillTest, LineEditsFollowTheRewrittenPriceAndGiveNoPointsWithoutACard)
     editLine(till->SB3, "3", "10");
     EXPECT_EQ(rows("select sl, jg, je, bcjf from xsglc"), QStringList{"3|10|30|3"});
     EXPECT_EQ(s(till->E2->text()), "30");
+}
+
+// Other windows move the shared line query (the bill browser shows another
+// bill's lines on it): the till's member change, line buttons and checkout
+// still reach only the till's own bill.
+TEST_F(TillTest, TheSharedLineQueryOnAnotherBillIsNeverWrittenThrough)
+{
+    sellA001To1001();
+    checkout([](TFzhaoling1 &z) { z.BitBtn1->click(); });
+    const QString posted = QStringLiteral("XS202403080001");
+    const auto postedRows = [&] {
+        QStringList all;
+        for (const char *t : {"xsglz", "xsglc", "xsfx", "ysfx"})
+            all << rows(QStringLiteral("select * from %1 where dh = :dh order by id").arg(QString::fromLatin1(t)),
+                        {{":dh", posted}});
+        return all;
+    };
+    const QStringList before = postedRows();
+    const QStringList member1001 = rows("select * from kh where bm = '1001'");
+    Dataset &shared = DM1->AQxsc1;
+    const auto standOnPosted = [&] {
+        shared.setStatement(QStringLiteral("select * from xsglc where dh = 'XS202403080001' order by id"));
+        ASSERT_TRUE(shared.open());
+        ASSERT_EQ(shared.recordCount(), 1);
+    };
+
+    member(QStringLiteral("1001"), QStringLiteral("123"));
+    scan("A001");
+    scan("B002");
+    standOnPosted();
+    member(QStringLiteral("1003")); // level "无卡顾客", discount 1: the lines are priced again
+    EXPECT_EQ(rows("select txm, jg, je, bcjf from xsglc where dh = 'XS202403080002' order by id"),
+              (QStringList{"A001|100|100|0", "B002|30|30|0"}));
+    standOnPosted();
+    msgs.clear();
+    till->SB2->click(); // delete the line the grid stands on: another bill's
+    EXPECT_EQ(s(msgs.lastText()), "该明细不属于单据XS202403080002，未作改动！");
+    standOnPosted();
+    checkout([](TFzhaoling1 &z) {
+        EXPECT_EQ(s(z.yse->text()), "130.0");
+        z.zhifu->setText(QStringLiteral("0"));
+        z.zhifu2->setText(QStringLiteral("130"));
+        z.BitBtn1->click();
+    });
+    EXPECT_EQ(postedRows(), before);
+    EXPECT_EQ(rows("select * from kh where bm = '1001'"), member1001);
+    EXPECT_EQ(rows("select hjsl, hjje, bcjf, hybm from xsglz where dh = 'XS202403080002'"),
+              QStringList{"2|130|0|1003"});
+    // The same sums of the lines, as stored (scaled by 10000).
+    EXPECT_EQ(rows("select sum(sl), sum(je), sum(bcjf) from xsglc where dh = 'XS202403080002'"),
+              QStringList{"20000|1300000|0"});
+    EXPECT_EQ(rows("select zxf from kh where bm = '1003'"), QStringList{"130"});
+    EXPECT_TRUE(rows("select * from ysfx where dh = 'XS202403080002'").isEmpty());
+}
+
+// A sale at the till looks members and goods up on statements of its own:
+// the member list open beside it keeps its rows and its count.
+TEST_F(TillTest, ASaleLeavesTheOpenMemberListAsItWas)
+{
+    TFkh1 list;
+    const auto shown = [] {
+        QStringList out;
+        const Dataset &q = DM1->AQkh1;
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.valueAt(r, q.columnIndex("bm")).toText() + u'|' + q.valueAt(r, q.columnIndex("mc")).toText();
+        return out;
+    };
+    const QStringList members = shown();
+    ASSERT_EQ(members.size(), 4); // the default customer and three members
+    const QString count = list.panelText(1);
+    DM1->AQsp1.setStatement(QStringLiteral("select * from sp order by id"));
+    ASSERT_TRUE(DM1->AQsp1.open());
+
+    sellA001To1001();
+    member(QStringLiteral("1003"));
+    scan("B002");
+    checkout([](TFzhaoling1 &z) {
+        z.SpeedButton1->click(); // the rest in cash
+        z.BitBtn1->click();
+    });
+    EXPECT_EQ(rows("select count(*) from xsglz where shbj = '已审核'"), QStringList{"1"});
+
+    EXPECT_EQ(shown(), members);
+    EXPECT_EQ(list.panelText(1), count);
+    EXPECT_EQ(DM1->AQsp1.recordCount(), 3);
+}
+
+// An earlier run that ended without closing the till (a crash, a power cut)
+// left pending and deleted lines: the next opening puts them right.
+TEST_F(TillTest, OpeningMendsWhatAnInterruptedRunLeft)
+{
+    exec("insert into xsglz (shbj, dh, kdrq, hybm) values ('未审核', 'XS202403070003', '2024-03-07', '1001')");
+    exec("insert into xsglc (dh, bj, txm, sl, je) values ('XS202403070003', 'ds', 'A001', 10000, 850000),"
+         "('XS202403070003', 'dz', 'B002', 10000, 300000), ('XS202403070009', 'dz', 'A001', 10000, 1000000),"
+         "('XS202403080001', 'dz', 'S003', 10000, 500000)");
+    exec("update xsglc set yjg = 500000, jg = 500000, zkbj = '打折', jfjs = 10000 where txm = 'S003'");
+    openTill();
+    ASSERT_EQ(s(till->dh->text()), "XS202403080001");
+    EXPECT_EQ(rows("select dh, txm, bj from xsglc order by id"),
+              (QStringList{"XS202403070003|A001|yz", "XS202403080001|S003|dz"}));
+    // The number's own pending line is shown, as before the interruption.
+    EXPECT_EQ(shownLines(), QStringList{"S003|1|50"});
+    EXPECT_EQ(s(till->E2->text()), "50");
 }
 
 TEST_F(TillTest, LineButtonsWithoutLinesWarn)

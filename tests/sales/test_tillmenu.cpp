@@ -5,6 +5,7 @@
 #include "sales/Utjxsd1.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -50,6 +51,67 @@ TEST_F(TillMenuTest, TheMenuRowAndTheToolbarButtonOpenOneTill)
     EXPECT_TRUE(gone.isNull());
     EXPECT_TRUE(picker.isNull());
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+}
+
+// A child window that asks before closing and is told to stay.
+class Stubborn : public QWidget
+{
+public:
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent *e) override { refuse ? e->ignore() : e->accept(); }
+};
+
+// Quitting closes every child window through its own close handling before
+// the exit question: the till's unsaved lines are gone by then.
+TEST_F(TillMenuTest, QuittingClosesTheTillFirstAndItsUnsavedLinesGo)
+{
+    ASSERT_TRUE(dm->ADOC1.exec(QStringLiteral("insert into sp (lb, txm, ppgg, dw, xj, ztbj) values "
+                                              "('洗护类', 'A001', '洗发水', '瓶', 1000000, '打折')")));
+    TFmain1 &w = mainWindowFor(QStringLiteral("系统管理员"), QStringLiteral("888888"));
+    const auto pending = [&] {
+        const auto n = dm->ADOC1.scalar(QStringLiteral("select count(*) from xsglc where bj = 'dz'"));
+        return n ? n->toInteger() : -1;
+    };
+    const auto openTillWithALine = [&] {
+        w.choose(QStringLiteral("N302"));
+        auto *till = MdiChildren::find<TFtjxsd1>(w.mdiArea());
+        ASSERT_NE(till, nullptr);
+        till->txm->setText(QStringLiteral("A001"));
+        till->addLine();
+        ASSERT_EQ(pending(), 1);
+    };
+
+    // The question comes after the till closed; "Cancel" keeps the program.
+    openTillWithALine();
+    qint64 atQuestion = -1;
+    Msg::setHandler([&](const Msg::Message &) {
+        atQuestion = pending();
+        return Msg::Answer::Cancel;
+    });
+    w.close();
+    Msg::setHandler({});
+    EXPECT_EQ(atQuestion, 0);
+    EXPECT_TRUE(w.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(MdiChildren::find<TFtjxsd1>(w.mdiArea()), nullptr);
+
+    // A child that will not close stops the quit before the question.
+    openTillWithALine();
+    auto *stubborn = new Stubborn;
+    w.mdiArea()->addSubWindow(stubborn)->show();
+    MsgRecorder recorder;
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(recorder.messages.empty()) << recorder.lastText().toStdString();
+    EXPECT_EQ(pending(), 0);
+
+    stubborn->refuse = false;
+    recorder.answers = {Msg::Answer::Ok};
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确定要退出本系统吗？")});
 }
 
 } // namespace

@@ -1,0 +1,207 @@
+#include "linerules.h"
+
+#include "posting.h"
+#include "readrows.h"
+
+#include "db/connection.h"
+
+namespace LineRules {
+namespace {
+
+Result ok(qint64 id = 0)
+{
+    return {Status::Ok, {}, id};
+}
+
+Result fail(Connection &c)
+{
+    return {Status::Failed, c.errorText(), 0};
+}
+
+Result notOnBill(const QString &dh)
+{
+    return {Status::NotOnBill, QStringLiteral("该明细不属于单据%1，未作改动！").arg(dh), 0};
+}
+
+// Ok, Posted when the bill of this number is checked out, Failed.
+Result editable(Connection &c, const QString &dh)
+{
+    const auto n = c.scalar(QStringLiteral("select count(*) from xsglz where dh = :dh and shbj = :shbj"),
+                            {{":dh", dh}, {":shbj", Posting::Audited}});
+    if (!n)
+        return fail(c);
+    if (n->toInteger() > 0)
+        return {Status::Posted, QStringLiteral("单据%1已审核，明细不可改动！").arg(dh), 0};
+    return ok();
+}
+
+const QString LineColumns = QStringLiteral("id, bj, lb, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, bcjf, cbjg, "
+                                           "cbje, maoli");
+
+Line readLine(const Dataset &r)
+{
+    return Line{r.id(),           r.text("bj"),     r.text("lb"),    r.text("txm"),   r.text("ppgg"),
+                r.text("dw"),     r.text("zkbj"),   r.money("sl"),   r.money("yjg"),  r.money("zk"),
+                r.money("jg"),    r.money("je"),    r.money("jfjs"), r.money("bcjf"), r.money("cbjg"),
+                r.money("cbje"),  r.money("maoli")};
+}
+
+// The line `id` of the bill, unless it is marked deleted.
+std::optional<std::vector<Line>> oneLine(Connection &c, const QString &dh, qint64 id)
+{
+    return SalesRows::read(c,
+                           QStringLiteral("select %1 from xsglc where id = :id and dh = :dh and bj <> :ds")
+                               .arg(LineColumns),
+                           {{":id", id}, {":dh", dh}, {":ds", Deleted}}, readLine);
+}
+
+} // namespace
+
+std::optional<std::vector<Line>> lines(Connection &c, const QString &dh)
+{
+    return SalesRows::read(c,
+                           QStringLiteral("select %1 from xsglc where dh = :dh and bj <> :ds order by id")
+                               .arg(LineColumns),
+                           {{":dh", dh}, {":ds", Deleted}}, readLine);
+}
+
+Totals sum(const std::vector<Line> &lines)
+{
+    Totals t;
+    for (const Line &l : lines) {
+        ++t.count;
+        t.sl += l.sl;
+        t.je += l.je;
+        t.bcjf += l.bcjf;
+    }
+    return t;
+}
+
+std::optional<Totals> totals(Connection &c, const QString &dh)
+{
+    const auto all = lines(c, dh);
+    if (!all)
+        return std::nullopt;
+    return sum(*all);
+}
+
+Result add(Connection &c, const QString &dh, const BillLines::Goods &g, Money zk, const QString &level)
+{
+    const auto p = BillLines::newLine(g, zk, level);
+    if (!p.isValid() || !g.yjg.isValid() || !g.jfjs.isValid() || !g.cbjg.isValid() || !zk.isValid())
+        return {Status::Invalid, QStringLiteral("金额超出范围，无法增加明细！"), 0};
+    if (Result r = editable(c, dh); !r.ok())
+        return r;
+    if (!c.exec(QStringLiteral("insert into xsglc (dh, bj, lb, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, bcjf, "
+                               "cbjg, cbje, maoli) values (:dh, :bj, :lb, :txm, :ppgg, :dw, :zkbj, :sl, :yjg, :zk, "
+                               ":jg, :je, :jfjs, :bcjf, :cbjg, :cbje, :maoli)"),
+                {{":dh", dh},       {":bj", Pending},  {":lb", g.lb},     {":txm", g.txm},
+                 {":ppgg", g.ppgg}, {":dw", g.dw},     {":zkbj", g.zkbj}, {":sl", Money::fromInt(1)},
+                 {":yjg", g.yjg},   {":zk", zk},       {":jg", p.jg},     {":je", p.je},
+                 {":jfjs", g.jfjs}, {":bcjf", p.bcjf}, {":cbjg", g.cbjg}, {":cbje", p.cbje},
+                 {":maoli", p.maoli}}))
+        return fail(c);
+    return ok(c.lastInsertId());
+}
+
+Result remove(Connection &c, const QString &dh, qint64 id)
+{
+    if (Result r = editable(c, dh); !r.ok())
+        return r;
+    const auto line = oneLine(c, dh, id);
+    if (!line)
+        return fail(c);
+    if (line->empty())
+        return notOnBill(dh);
+    const bool pending = line->front().bj == Pending;
+    const bool done = pending ? c.exec(QStringLiteral("delete from xsglc where id = :id and dh = :dh"),
+                                       {{":id", id}, {":dh", dh}})
+                              : c.exec(QStringLiteral("update xsglc set bj = :ds where id = :id and dh = :dh"),
+                                       {{":ds", Deleted}, {":id", id}, {":dh", dh}});
+    return done ? ok(id) : fail(c);
+}
+
+Result edit(Connection &c, const QString &dh, qint64 id, Money sl, Money jg, const QString &level)
+{
+    if (Result r = editable(c, dh); !r.ok())
+        return r;
+    const auto line = oneLine(c, dh, id);
+    if (!line)
+        return fail(c);
+    if (line->empty())
+        return notOnBill(dh);
+    const Line &l = line->front();
+    const auto p = BillLines::edited(jg, sl, l.cbjg, l.jfjs, level);
+    if (!p.isValid() || !sl.isValid() || !jg.isValid())
+        return {Status::Invalid, QStringLiteral("金额超出范围！"), 0};
+    if (!c.exec(QStringLiteral("update xsglc set sl = :sl, jg = :jg, je = :je, cbje = :cbje, maoli = :maoli, "
+                               "bcjf = :bcjf where id = :id and dh = :dh"),
+                {{":sl", sl}, {":jg", p.jg}, {":je", p.je}, {":cbje", p.cbje}, {":maoli", p.maoli},
+                 {":bcjf", p.bcjf}, {":id", id}, {":dh", dh}}))
+        return fail(c);
+    return ok(id);
+}
+
+Result reprice(Connection &c, const QString &dh, Money zk, const QString &level)
+{
+    if (!zk.isValid())
+        return {Status::Invalid, QStringLiteral("会员折扣无法计算明细金额，明细未改价！"), 0};
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
+    if (Result r = editable(c, dh); !r.ok())
+        return r;
+    const auto all = lines(c, dh);
+    if (!all)
+        return fail(c);
+    for (const Line &l : *all) {
+        const auto p = BillLines::reprice(l.yjg, l.zkbj, l.sl, l.jfjs, l.cbje, zk, level);
+        if (!p.isValid())
+            return {Status::Invalid, QStringLiteral("会员折扣无法计算明细金额，明细未改价！"), 0};
+        if (!c.exec(QStringLiteral("update xsglc set zk = :zk, jg = :jg, je = :je, bcjf = :bcjf, maoli = :maoli "
+                                   "where id = :id and dh = :dh"),
+                    {{":zk", zk}, {":jg", p.jg}, {":je", p.je}, {":bcjf", p.bcjf}, {":maoli", p.maoli},
+                     {":id", l.id}, {":dh", dh}}))
+            return fail(c);
+    }
+    if (!tx.commit())
+        return fail(c);
+    return ok();
+}
+
+bool settle(Connection &c, const QString &dh)
+{
+    return c.exec(QStringLiteral("update xsglc set bj = :yz where dh = :dh and bj = :dz"),
+                  {{":yz", Saved}, {":dh", dh}, {":dz", Pending}})
+           && c.exec(QStringLiteral("delete from xsglc where dh = :dh and bj = :ds"), {{":dh", dh}, {":ds", Deleted}});
+}
+
+Result abandon(Connection &c, const QStringList &numbers)
+{
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
+    for (const QString &dh : numbers) {
+        if (!c.exec(QStringLiteral("delete from xsglc where dh = :dh and bj = :dz"), {{":dh", dh}, {":dz", Pending}})
+            || !c.exec(QStringLiteral("update xsglc set bj = :yz where dh = :dh and bj = :ds"),
+                       {{":yz", Saved}, {":dh", dh}, {":ds", Deleted}}))
+            return fail(c);
+    }
+    if (!tx.commit())
+        return fail(c);
+    return ok();
+}
+
+Result mendLeftovers(Connection &c, const QString &current)
+{
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
+    if (!c.exec(QStringLiteral("delete from xsglc where bj = :dz and dh <> :dh"), {{":dz", Pending}, {":dh", current}})
+        || !c.exec(QStringLiteral("update xsglc set bj = :yz where bj = :ds"), {{":yz", Saved}, {":ds", Deleted}})
+        || !tx.commit())
+        return fail(c);
+    return ok();
+}
+
+} // namespace LineRules
