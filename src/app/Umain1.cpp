@@ -408,8 +408,8 @@ void TFmain1::closeEvent(QCloseEvent *event)
         return;
     }
     m_ending = true;
-    // The backup is offered once nothing else works on the data.
-    m_mdi->closeAllSubWindows();
+    // Every child window has closed by now: the backup is offered once
+    // nothing else works on the data.
     if (Msg::ask(this, QStringLiteral("退出时需要备份数据吗？"), Msg::Buttons::YesNo)) {
         TFbeifen1 backup(this);
         Modal::exec(backup);
