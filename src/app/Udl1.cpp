@@ -1,6 +1,7 @@
 #include "Udl1.h"
 
 #include "core/password.h"
+#include "core/session.h"
 #include "db/datamodule.h"
 #include "widgets/msg.h"
 
@@ -117,6 +118,18 @@ void TFdl1::logIn()
         Msg::info(this, QStringLiteral("用户密码不正确！"));
         return;
     }
+    // The operator's permission groups, read on a statement of their own.
+    Dataset groups(DM1->ADOC1, QStringLiteral("quanxian"));
+    if (!groups.setStatement(QStringLiteral("select qx from quanxian where yh = :yh order by id"),
+                             {{QStringLiteral(":yh"), name}})
+        || !groups.open()) {
+        Msg::error(this, QStringLiteral("读取操作员权限失败：") + groups.lastError());
+        return;
+    }
+    QStringList permissions;
+    for (groups.first(); !groups.eof(); groups.next())
+        permissions << groups.text(QStringLiteral("qx"));
+    Session::current().start(name, permissions);
     accept();
 }
 

@@ -9,6 +9,7 @@
 #include "menutable.h"
 
 #include "core/clock.h"
+#include "core/session.h"
 #include "db/datamodule.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
@@ -276,49 +277,32 @@ void TFmain1::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_sessionStarted) {
         m_sessionStarted = true;
-        startSession();
+        showSession();
     }
 }
 
-bool TFmain1::hasPermission(const QString &group) const
+void TFmain1::showSession()
 {
-    Dataset &q = DM1->AQquanxian1;
-    q.close();
-    q.setStatement(QStringLiteral("select * from quanxian where yh=:yh and qx=:qx"),
-                   {{QStringLiteral(":yh"), STyhm->text()}, {QStringLiteral(":qx"), group}});
-    return q.open() && !q.isEmpty();
-}
-
-void TFmain1::startSession()
-{
-    if (!DM1)
-        return;
-    // The login left the shared operator query on the operator's own row.
-    Dataset &user = DM1->AQyhsz1;
-    if (user.isOpen() && !user.isEmpty() && user.columnIndex(QStringLiteral("yhmc")) >= 0)
-        STyhm->setText(user.text(QStringLiteral("yhmc")));
-    m_panels[0]->setText(QStringLiteral("操作员：") + STyhm->text());
-
-    for (const QString &group : MenuTable::menuGroups()) {
-        const bool allowed = hasPermission(group);
-        for (const MenuRow &r : MenuTable::rows())
-            if (r.group == group)
-                if (QAction *a = action(r.name))
-                    a->setEnabled(allowed);
-    }
-    STkcsc->setText(hasPermission(QStringLiteral("库存归零")) ? QStringLiteral("归零") : QStringLiteral("不归零"));
-    STkcjg->setText(hasPermission(QStringLiteral("显示库存价格")) ? QStringLiteral("显示价格")
-                                                                 : QStringLiteral("不显价格"));
+    // The login filled the session; the window shows it and gates its menu.
+    const Session &session = Session::current();
+    STyhm->setText(session.operatorName());
+    m_panels[0]->setText(QStringLiteral("操作员：") + session.operatorName());
+    for (const MenuRow &r : MenuTable::rows())
+        if (!r.group.isEmpty())
+            if (QAction *a = action(r.name))
+                a->setEnabled(session.allows(r.group));
+    STkcsc->setText(session.stockResetText());
+    STkcjg->setText(session.stockPriceText());
 
     // Members whose birthday falls today or in the next four days.
-    if (Birthdays::anyWithin(DM1->ADOC1, Clock::today()))
+    if (DM1 && Birthdays::anyWithin(DM1->ADOC1, Clock::today()))
         openChild<TFtixing1>();
 }
 
 void TFmain1::lockScreen()
 {
     TFlikai1 dlg(this);
-    dlg.setOperator(STyhm->text());
+    dlg.setOperator(Session::current().operatorName());
     if (Modal::exec(dlg) != QDialog::Accepted)
         endProgram();
 }
@@ -326,7 +310,7 @@ void TFmain1::lockScreen()
 void TFmain1::changeMyPassword()
 {
     TFtjyh1 dlg(this);
-    dlg.prepare(TFtjyh1::ChangeMine, STyhm->text());
+    dlg.prepare(TFtjyh1::ChangeMine, Session::current().operatorName());
     Modal::exec(dlg);
 }
 

@@ -28,6 +28,7 @@ public:
     explicit TFmain1(QWidget *parent = nullptr);
     ~TFmain1() override;
 
+    // What the session holds, shown (and read by tests) as hidden texts.
     // The current operator's name (`yhsz`.`yhmc`), set at the first showing.
     QLabel *STyhm = nullptr;
     // "归零" or "不归零": may the stock list reset stock.
@@ -77,6 +78,11 @@ public:
     // Ends the program without the exit question.
     void endProgram();
 
+    // Shows the session the login started: the operator's name, the menu
+    // items the operator's permissions enable, the two stock settings.
+    // Done at the first showing.
+    void showSession();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -85,8 +91,6 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
-    void startSession();
-    bool hasPermission(const QString &group) const;
     void tick();
 
     QMdiArea *m_mdi = nullptr;

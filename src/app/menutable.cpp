@@ -13,6 +13,12 @@
 #include "admin/Uyasuo1.h"
 #include "admin/Uyhsz1.h"
 #include "Umain1.h"
+#include "accounts/Ufkfx1.h"
+#include "accounts/Uskfx1.h"
+#include "accounts/Uszfx1.h"
+#include "accounts/Uyffx1.h"
+#include "accounts/Uysfx1.h"
+#include "core/session.h"
 #include "members/Ukh1.h"
 #include "records/Ughs1.h"
 #include "records/Usp1.h"
@@ -34,10 +40,11 @@ using Action = std::function<void(TFmain1 &)>;
 // The stock list with what the session's operator may do there.
 void openStockList(TFmain1 &m)
 {
+    const Session &session = Session::current();
     TFkcfx1::Settings s;
-    s.operatorName = m.STyhm->text();
-    s.mayReset = m.STkcsc->text() == QStringLiteral("归零");
-    s.showPrices = m.STkcjg->text() == QStringLiteral("显示价格");
+    s.operatorName = session.operatorName();
+    s.mayReset = session.stockReset();
+    s.showPrices = session.stockPrices();
     m.openChild<TFkcfx1>([s] { return new TFkcfx1(s); });
 }
 
@@ -94,11 +101,11 @@ std::vector<MenuRow> buildRows()
         {"N7", "财务", "", "", none},
         {"N710", "会员充款", "N7", Finance, none},
         {"N711", "员工提成", "N7", Finance, none},
-        {"N701", "本店欠款（进货应付）", "N7", Finance, none},
-        {"N702", "顾客欠款（消费应收）", "N7", Finance, none},
-        {"N704", "本店还款（进货付款）", "N7", Finance, none},
-        {"N705", "顾客还款（消费收款）", "N7", Finance, none},
-        {"N707", "其他费用（收入支出）", "N7", Finance, none},
+        {"N701", "本店欠款（进货应付）", "N7", Finance, childWindow<TFyffx1>()},
+        {"N702", "顾客欠款（消费应收）", "N7", Finance, childWindow<TFysfx1>()},
+        {"N704", "本店还款（进货付款）", "N7", Finance, childWindow<TFfkfx1>()},
+        {"N705", "顾客还款（消费收款）", "N7", Finance, childWindow<TFskfx1>()},
+        {"N707", "其他费用（收入支出）", "N7", Finance, childWindow<TFszfx1>()},
 
         {"N8", "帮助", "", "", none},
         {"N801", "计算器", "N8", "", [](TFmain1 &m) { m.startCalculator(); }},

@@ -2,7 +2,7 @@
 
 #include "Ucxkh1.h"
 #include "Utjkh1.h"
-#include "app/Umain1.h"
+#include "core/session.h"
 #include "db/datamodule.h"
 #include "reports/Udr1.h"
 #include "reports/export.h"
@@ -23,14 +23,6 @@ QPointer<TFkh1> openList;
 const QString Usable = QStringLiteral("可用");
 const QString Blocked = QStringLiteral("不可用");
 const QString DefaultCustomer = QStringLiteral("0");
-
-// The operator who may edit members.
-const QString Administrator = QStringLiteral("系统管理员");
-
-QString currentOperator()
-{
-    return Fmain1 && Fmain1->STyhm ? Fmain1->STyhm->text() : QString();
-}
 
 } // namespace
 
@@ -176,7 +168,7 @@ void TFkh1::addMember()
 
 void TFkh1::editMember()
 {
-    if (currentOperator() != Administrator) {
+    if (!Session::current().isAdministrator()) {
         Msg::warn(this, QStringLiteral("对不起，你无权修改会员资料！"));
         return;
     }

@@ -1,7 +1,7 @@
 #include "Utjkh1.h"
 
 #include "Udj1.h"
-#include "app/Umain1.h"
+#include "core/session.h"
 #include "core/clock.h"
 #include "ledger.h"
 #include "db/datamodule.h"
@@ -28,7 +28,7 @@ constexpr int BirthdayLength = 8;
 
 QString operatorName()
 {
-    return Fmain1 && Fmain1->STyhm ? Fmain1->STyhm->text() : QString();
+    return Session::current().operatorName();
 }
 
 QWidget *inRow(QWidget *parent, std::initializer_list<QWidget *> widgets)

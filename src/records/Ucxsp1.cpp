@@ -1,6 +1,6 @@
 #include "Ucxsp1.h"
 
-#include "app/Umain1.h"
+#include "core/session.h"
 #include "db/datamodule.h"
 #include "widgets/listwindow.h"
 #include "widgets/msg.h"
@@ -81,7 +81,7 @@ void TFcxsp1::runQuery()
         if (m_list) {
             m_list->setPanelMoney(2, quantity);
             m_list->setPanelMoney(4, value);
-            if (!Fmain1 || Fmain1->STkcjg->text() != QStringLiteral("显示价格"))
+            if (!Session::current().stockPrices())
                 m_list->setPanelText(4, QString());
         }
     } else {

@@ -6,15 +6,16 @@
 #include "linerules.h"
 #include "lookup.h"
 
-#include "app/Umain1.h"
 #include "members/Ukh2.h"
 #include "records/Usp3.h"
 #include "records/Uyg2.h"
 #include "core/clock.h"
+#include "core/session.h"
 #include "db/datamodule.h"
 #include "db/docnumbers.h"
 #include "widgets/datagrid.h"
 #include "widgets/fonts.h"
+#include "widgets/mdichildren.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -69,7 +70,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 QString operatorName()
 {
-    return (Fmain1 && Fmain1->STyhm) ? Fmain1->STyhm->text() : QString();
+    return Session::current().operatorName();
 }
 
 } // namespace
@@ -953,9 +954,9 @@ void TFtjxsd1::pickGoods()
     if (!memberReady())
         return;
     TFsp3 *picker = nullptr;
-    if (Fmain1) {
+    if (QMdiArea *area = MdiChildren::areaOf(this)) {
         // Beside the bill inside the main window; brought forward when open.
-        picker = Fmain1->openChild<TFsp3>();
+        picker = MdiChildren::activateOrCreate<TFsp3>(area, [] { return new TFsp3; });
     } else if (m_goodsPicker) {
         picker = qobject_cast<TFsp3 *>(m_goodsPicker.data());
         picker->raise();

@@ -2,7 +2,6 @@
 
 #include "Utjxsd1.h"
 
-#include "app/Umain1.h"
 #include "db/datamodule.h"
 #include "reports/receiptprint.h"
 #include "sales/linerules.h"

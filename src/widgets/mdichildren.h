@@ -9,6 +9,14 @@
 // child frees itself when closed.
 namespace MdiChildren {
 
+// The child-window area that holds `widget` as a child window, or nullptr
+// when it stands alone.
+inline QMdiArea *areaOf(QWidget *widget)
+{
+    auto *sub = widget ? qobject_cast<QMdiSubWindow *>(widget->parentWidget()) : nullptr;
+    return sub ? sub->mdiArea() : nullptr;
+}
+
 // The open child whose widget is a T, or nullptr.
 template <class T>
 T *find(QMdiArea *area)

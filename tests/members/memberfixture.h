@@ -4,6 +4,7 @@
 #include "support/tempdb.h"
 
 #include "app/Umain1.h"
+#include "core/session.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
 #include "widgets/modal.h"
@@ -64,6 +65,7 @@ protected:
     void TearDown() override
     {
         main.reset();
+        Session::current().clear();
         Clock::pin({});
         DM1 = nullptr;
     }
@@ -73,7 +75,8 @@ protected:
     {
         if (!main)
             main = std::make_unique<TFmain1>();
-        main->STyhm->setText(name);
+        Session::current().start(name, {});
+        main->showSession();
     }
 
     // A member row written straight into the table.

@@ -8,6 +8,7 @@
 #include "support/application.h"
 #include "support/tempdb.h"
 
+#include "core/session.h"
 #include "db/datamodule.h"
 #include "widgets/fonts.h"
 #include "widgets/modal.h"
@@ -91,6 +92,7 @@ protected:
     ~GoodsTest() override
     {
         Modal::setHandler({});
+        Session::current().clear();
         DM1 = nullptr;
     }
 

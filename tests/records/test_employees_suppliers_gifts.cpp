@@ -102,8 +102,9 @@ TEST_F(RecordFamiliesTest, AddEditDeleteOnTheMainPaths)
         // Employees and suppliers count their rows in panel 1 (the gift
         // list's totals have tests of their own).
         const bool counts = f.table != QLatin1String("zp");
-        if (counts)
+        if (counts) {
             EXPECT_EQ(s(list->panelText(1)), "2");
+        }
 
         // Add: stays open with emptied fields but the kept ones; the same
         // record again is a duplicate.
@@ -162,8 +163,9 @@ TEST_F(RecordFamiliesTest, AddEditDeleteOnTheMainPaths)
         EXPECT_EQ(q.recordCount(), 2);
         click(list.get(), f.del);
         EXPECT_EQ(q.recordCount(), 1);
-        if (counts)
+        if (counts) {
             EXPECT_EQ(s(list->panelText(1)), "1"); // counted again after a delete
+        }
         msgs.clear();
 
         // Closing the list closes its query.

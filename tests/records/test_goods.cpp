@@ -2,6 +2,7 @@
 #include "goodsfixture.h"
 
 #include "app/Umain1.h"
+#include "core/session.h"
 #include "records/Ucxsp1.h"
 #include "records/Usp1.h"
 #include "records/Utjsp1.h"
@@ -164,8 +165,9 @@ TEST_F(GoodsListTest, NumbersAreRoundedOrRefused)
             fill(d, {{"Edit1", QStringLiteral("美发")}, {"Edit2", name}, {"Edit4", QStringLiteral("瓶")},
                      {"Edit6", QString::fromLatin1(c.typed)}});
             click(&d, QStringLiteral("BitBtn1"));
-            if (!c.stored)
+            if (!c.stored) {
                 EXPECT_EQ(d.focusWidget(), field(&d, QStringLiteral("Edit6"))) << c.typed;
+            }
             return int(QDialog::Rejected);
         });
         TFtjsp1::runAdd(nullptr);
@@ -376,8 +378,7 @@ TEST_F(GoodsListTest, StockQueryWritesTotals)
 TEST_F(GoodsListTest, StockQueryShowsTheValueWhenPricesMayBeShown)
 {
     sql(QStringLiteral("update sp set kcje = kcsl * 3"));
-    TFmain1 main;
-    main.STkcjg->setText(QStringLiteral("显示价格"));
+    Session::current().start(QStringLiteral("店长"), {Session::StockPriceGroup});
     ListWindow stock(&DM1->AQkcfx1);
     stock.setPanels(5);
     TFcxsp1 d;

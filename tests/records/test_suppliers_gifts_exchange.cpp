@@ -58,8 +58,9 @@ TEST_F(PartnerExchangeTest, PrintFillsTheListFormInTheGridsOrder)
         const qsizetype at = texts.indexOf(c.rowTexts.first());
         ASSERT_GE(at, 0) << s(texts.join(u'|'));
         EXPECT_EQ(texts.mid(at, c.rowTexts.size()), c.rowTexts);
-        if (*c.total)
+        if (*c.total) {
             EXPECT_TRUE(texts.contains(QString::fromUtf8(c.total))) << s(texts.join(u'|'));
+        }
         // Nothing to print: the warning, no preview.
         shown.clear();
         Dataset &q = *list->dataset();

@@ -19,7 +19,9 @@
 
 namespace {
 
-const QString Here = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+// The folder of this test source (given by the build, so it holds wherever the
+// build runs).
+const QString Here = QStringLiteral(QT_TESTCASE_SOURCEDIR);
 QString templateFile(const QString &name) { return Here + QStringLiteral("/../../assets/templates/") + name; }
 QString dataFile(const QString &name) { return Here + QStringLiteral("/data/") + name; }
 

@@ -1,0 +1,466 @@
+#include "Udebt.h"
+
+#include "Ucxyffx1.h"
+#include "Ufinance.h"
+#include "core/clock.h"
+#include "db/datamodule.h"
+#include "db/docnumbers.h"
+#include "members/Ukh2.h"
+#include "records/Ughs2.h"
+#include "records/Uyg2.h"
+#include "reports/export.h"
+#include "reports/reportforms.h"
+#include "widgets/modal.h"
+#include "widgets/moneyedit.h"
+#include "widgets/msg.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using Debts::Side;
+
+namespace {
+
+Dataset &debtQuery(Side side)
+{
+    return side == Side::Payable ? DM1->AQyffx1 : DM1->AQysfx1;
+}
+
+QList<GridColumn> debtColumns(Side side)
+{
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    QList<GridColumn> cols{{QStringLiteral("rq"), QStringLiteral("日期"), centre},
+                           {QStringLiteral("dh"), QStringLiteral("单号"), centre}};
+    if (side == Side::Payable) {
+        cols << GridColumn{QStringLiteral("ghs"), QStringLiteral("厂商")}
+             << GridColumn{QStringLiteral("qk"), QStringLiteral("应付金额")};
+    } else {
+        cols << GridColumn{QStringLiteral("hybm"), QStringLiteral("会员卡号")}
+             << GridColumn{QStringLiteral("hymc"), QStringLiteral("会员姓名")}
+             << GridColumn{QStringLiteral("qk"), QStringLiteral("应收金额")};
+    }
+    cols << GridColumn{QStringLiteral("jsr"), QStringLiteral("经办人")}
+         << GridColumn{QStringLiteral("bz"), QStringLiteral("备注")};
+    return cols;
+}
+
+bool negativeDebt(const Dataset &ds, int row)
+{
+    return RowStyles::anyNegative(ds, row, {QStringLiteral("qk")});
+}
+
+DocNumbers::Kind kindOf(Side side)
+{
+    return side == Side::Payable ? DocNumbers::Kind::YF : DocNumbers::Kind::YS;
+}
+
+QToolButton *pickButton(QWidget *parent, const QString &name, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(QStringLiteral("…"));
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// A field with its picker button on one row.
+QWidget *withButton(QWidget *parent, QWidget *field, QWidget *extra, QToolButton *button)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(field, 1);
+    if (extra)
+        h->addWidget(extra, 1);
+    h->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- list
+
+DebtList::DebtList(Side side, QWidget *parent) : ListWindow(&debtQuery(side), parent), m_side(side)
+{
+    setWindowTitle(isPayable() ? QStringLiteral("本店欠款（采购应付）") : QStringLiteral("顾客欠款（销售应收）"));
+    struct Button
+    {
+        const char *name;
+        const char *caption;
+        void (DebtList::*slot)();
+    };
+    const Button buttons[] = {
+        {"SB44", "新增", &DebtList::addDebt},   {"SB55", "修改", &DebtList::editDebt},
+        {"SB66", "删除", &DebtList::deleteDebt}, {"SB77", "查询", &DebtList::queryDebts},
+        {"SB88", "打印", &DebtList::printDebts}, {"SB99", "导出", &DebtList::exportGrid},
+    };
+    for (const Button &b : buttons)
+        connect(addButton(QString::fromLatin1(b.name), QString::fromUtf8(b.caption)), &QToolButton::clicked, this,
+                b.slot);
+    addButton(QStringLiteral("SB100"), QStringLiteral("关闭"));
+    addRedLegend(isPayable() ? QStringLiteral("应付＜0：采购应退（厂商欠本店的款）")
+                             : QStringLiteral("应收＜0：销售应退（本店欠顾客的款）"));
+    connect(addPopupAction(QStringLiteral("N1"), QStringLiteral("删除")), &QAction::triggered, this,
+            &DebtList::deleteDebt);
+    connect(grid(), &DataGrid::rowDoubleClicked, this, &DebtList::editDebt);
+
+    grid()->setColumns(debtColumns(side));
+    grid()->setRowStyle(RowStyles::redWhen(negativeDebt));
+    setPanels(5, {60, 20, 120, 20});
+    setPanelText(0, QStringLiteral("总计"));
+    setPanelText(2, QStringLiteral("0"));
+    setPanelText(4, QStringLiteral("默认显示全部数据"));
+    openAll();
+    grid()->fitColumns();
+}
+
+void DebtList::openAll()
+{
+    Finance::runStatement(*dataset(), {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side),
+                                       QStringLiteral("order by id")});
+    showTotal();
+}
+
+void DebtList::showTotal()
+{
+    setPanelMoney(2, Finance::sumShown(*dataset(), QStringLiteral("qk")));
+}
+
+void DebtList::addDebt()
+{
+    Connection &c = DM1->ADOC1;
+    const QDate today = Clock::today();
+    QString error;
+    const auto number = DocNumbers::issue(c, kindOf(m_side), today, &error);
+    // The list shows the debts entered today, as the numbering read them.
+    Finance::runStatement(*dataset(),
+                          {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side), QStringLiteral("where kdrq = :kdrq"),
+                           QStringLiteral("order by dh")},
+                          {{":kdrq", Finance::dateText(today)}});
+    showTotal();
+    if (!number) {
+        Msg::warn(this, error.isEmpty() ? DocNumbers::LimitMessage : error);
+        return;
+    }
+    DebtDialog d(m_side, this);
+    d.prepareAdd(*number);
+    Modal::exec(d);
+}
+
+void DebtList::editDebt()
+{
+    if (!requireRows())
+        return;
+    DebtDialog d(m_side, this);
+    d.prepareEdit();
+    Modal::exec(d);
+}
+
+void DebtList::deleteDebt()
+{
+    if (!requireRows(QStringLiteral("没有数据可删除，请先查询！")))
+        return;
+    if (!Msg::ask(this, QStringLiteral("确定要删除么？")))
+        return;
+    if (!dataset()->remove())
+        Msg::warn(this, dataset()->lastError());
+    showTotal();
+}
+
+void DebtList::queryDebts()
+{
+    TFcxyffx1 d(this);
+    d.setMode(isPayable() ? QStringLiteral("yffx") : QStringLiteral("ysfx"));
+    if (Modal::exec(d) == QDialog::Accepted)
+        showTotal();
+}
+
+void DebtList::printDebts()
+{
+    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+        return;
+    ReportForms::preview(isPayable() ? ReportForms::Caller::TFyffx1 : ReportForms::Caller::TFysfx1, *dataset(),
+                         {panelText(2)}, this);
+}
+
+void DebtList::exportGrid()
+{
+    if (!requireOpen())
+        return;
+    GridExport::exportGrid(this, *grid(), windowTitle());
+}
+
+// ---------------------------------------------------------------- dialog
+
+DebtDialog::DebtDialog(Side side, QWidget *parent) : EditDialog(parent), m_side(side)
+{
+    const bool p = isPayable();
+    setObjectName(p ? QStringLiteral("TFtjyffx1") : QStringLiteral("TFtjysfx1"));
+    const QString who = p ? QStringLiteral("厂商") : QStringLiteral("顾客");
+    const QString what = p ? QStringLiteral("应付") : QStringLiteral("应收");
+    const QStringList notes{QStringLiteral("说明：1、本功能用于记录本店跟%1间的欠款").arg(who),
+                            QStringLiteral("2、%1表示欠款；%2款后，%1自动减少").arg(what, p ? QStringLiteral("付") : QStringLiteral("收")),
+                            p ? QStringLiteral("2、应付＞0：本店欠厂商款；应付＜0：厂商欠本店款")
+                              : QStringLiteral("2、应收＞0：顾客欠本店款；应收＜0：本店欠顾客款")};
+    for (const QString &n : notes) {
+        auto *l = new QLabel(n, this);
+        l->setStyleSheet(QStringLiteral("color: #000080;"));
+        form()->addRow(l);
+    }
+
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    addRow(QStringLiteral("　　日期"), DateTimePicker1);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(220);
+    SpeedButton1 = pickButton(this, QStringLiteral("SpeedButton1"), p ? QStringLiteral("选择厂商") : QStringLiteral("选择会员"));
+    name = nullptr;
+    if (p) {
+        Edit1->setReadOnly(true);
+        addRow(QStringLiteral("　　厂商"), withButton(this, Edit1, nullptr, SpeedButton1), false);
+        addToChain(Edit1);
+    } else {
+        name = new QLineEdit(this);
+        name->setObjectName(QStringLiteral("Edit4"));
+        name->setReadOnly(true);
+        name->setToolTip(QStringLiteral("会员姓名"));
+        addRow(QStringLiteral("会员卡号"), withButton(this, Edit1, name, SpeedButton1), false);
+        addToChain(Edit1);
+        connect(Edit1, &QLineEdit::textChanged, this, &DebtDialog::lookUpMember);
+    }
+
+    Edit2 = new MoneyEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setAllowNegative(true);
+    addRow(p ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), Edit2);
+
+    Edit3 = new QLineEdit(this);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setReadOnly(true);
+    SpeedButton2 = pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
+    addRow(QStringLiteral("　经办人"), withButton(this, Edit3, nullptr, SpeedButton2), false);
+    addToChain(Edit3);
+
+    remark = new QLineEdit(this);
+    remark->setObjectName(p ? QStringLiteral("Edit4") : QStringLiteral("Edit5"));
+    addRow(p ? QStringLiteral("　　备注") : QStringLiteral("备注说明"), remark);
+
+    dh = new QLineEdit(this);
+    dh->setObjectName(QStringLiteral("dh"));
+    dh->setReadOnly(true);
+    dh->hide();
+
+    saveButton()->setText(QStringLiteral("保存"));
+    keepOnAdd(DateTimePicker1);
+    keepOnAdd(Edit3);
+    keepOnAdd(dh);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &DebtDialog::pickParty);
+    connect(SpeedButton2, &QToolButton::clicked, this, &DebtDialog::pickHandler);
+    // Enter in the counterparty or the handler goes on when filled, else picks.
+    setEnterAction(Edit1, [this] {
+        const bool filled = isPayable() ? !trimmed(Edit1).isEmpty() : !trimmed(name).isEmpty();
+        if (filled)
+            Edit2->setFocus();
+        else
+            pickParty();
+    });
+    setEnterAction(Edit3, [this] {
+        if (!trimmed(Edit3).isEmpty())
+            enterFrom(Edit3);
+        else
+            pickHandler();
+    });
+    Edit1->installEventFilter(this);
+    Edit3->installEventFilter(this);
+}
+
+bool DebtDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Edit1) {
+            pickParty();
+            return true;
+        }
+        if (watched == Edit3) {
+            pickHandler();
+            return true;
+        }
+    }
+    return EditDialog::eventFilter(watched, event);
+}
+
+void DebtDialog::prepareAdd(const QString &number)
+{
+    setWindowTitle(isPayable() ? QStringLiteral("新增本店欠款") : QStringLiteral("新增顾客欠款"));
+    setMode(Mode::Add);
+    clearFields();
+    DateTimePicker1->setDate(Clock::today());
+    Edit3->clear();
+    Edit2->setText(QStringLiteral("0"));
+    dh->setText(number);
+}
+
+void DebtDialog::prepareEdit()
+{
+    setWindowTitle(isPayable() ? QStringLiteral("修改应付款") : QStringLiteral("修改应收款"));
+    setMode(Mode::Edit);
+    const Dataset &q = debtQuery(m_side);
+    m_id = q.id();
+    dh->setText(q.text(QStringLiteral("dh")));
+    DateTimePicker1->setDate(QDate::fromString(q.text(QStringLiteral("rq")), QStringLiteral("yyyy-MM-dd")));
+    if (isPayable()) {
+        Edit1->setText(q.text(QStringLiteral("ghs")));
+    } else {
+        Edit1->setText(q.text(QStringLiteral("hybm")));
+        name->setText(q.text(QStringLiteral("hymc")));
+    }
+    Edit2->setText(q.money(QStringLiteral("qk")).toShort());
+    Edit3->setText(q.text(QStringLiteral("jsr")));
+    remark->setText(q.text(QStringLiteral("bz")));
+}
+
+void DebtDialog::lookUpMember()
+{
+    // The name of exactly one member with that card number, else none.
+    Dataset q(DM1->ADOC1, QString());
+    name->setText(q.setStatement(QStringLiteral("select mc from kh where bm = :bm limit 2"), {{":bm", Edit1->text()}})
+                          && q.open() && q.recordCount() == 1 ? q.text(QStringLiteral("mc")) : QString());
+}
+
+void DebtDialog::pickParty()
+{
+    if (isPayable())
+        TFghs2::pick(this, QStringLiteral("tjyffx"));
+    else
+        TFkh2::pick(this, QStringLiteral("tjysfx"));
+}
+
+void DebtDialog::pickHandler()
+{
+    TFyg2::pick(this, isPayable() ? QStringLiteral("tjyffx") : QStringLiteral("tjysfx"));
+}
+
+void DebtDialog::save()
+{
+    const Money amount = Finance::readAmountField(this, Edit2);
+    if (!amount.isValid())
+        return;
+    Debts::Debt d;
+    d.dh = dh->text();
+    d.kdrq = Finance::dateText(Clock::today());
+    d.rq = Finance::dateText(DateTimePicker1->date());
+    d.party = trimmed(Edit1);
+    d.partyName = isPayable() ? QString() : trimmed(name);
+    d.qk = amount;
+    d.jsr = trimmed(Edit3);
+    d.bz = trimmed(remark);
+    const Debts::DebtVerdict v = Debts::checkDebt(m_side, d);
+    if (v != Debts::DebtVerdict::Ok) {
+        Msg::info(this, Debts::message(m_side, v));
+        QWidget *focus = Edit1;
+        if (v == Debts::DebtVerdict::ZeroAmount)
+            focus = Edit2;
+        else if (v == Debts::DebtVerdict::NoHandler)
+            focus = Edit3;
+        focus->setFocus();
+        return;
+    }
+    Connection &c = DM1->ADOC1;
+    const Debts::Result r = isAdd() ? Debts::enterDebt(c, m_side, d) : Debts::changeDebt(c, m_side, m_id, d);
+    if (!r.ok()) {
+        Msg::warn(this, r.error);
+        return;
+    }
+    Dataset &q = debtQuery(m_side);
+    q.refresh();
+    q.locate(QStringLiteral("id"), r.id);
+    if (auto *list = qobject_cast<DebtList *>(parentWidget()))
+        list->showTotal();
+    if (!isAdd()) {
+        finishSave();
+        return;
+    }
+    const auto next = DocNumbers::advance(d.dh, kindOf(m_side), Clock::today());
+    finishSave();
+    Edit2->setText(QStringLiteral("0"));
+    Edit1->setFocus();
+    if (!next) {
+        Msg::warn(this, DocNumbers::LimitMessage);
+        reject();
+        return;
+    }
+    dh->setText(*next);
+}
+
+// ---------------------------------------------------------------- picker
+
+namespace {
+Dataset *newRows(Side side)
+{
+    return new Dataset(DM1->ADOC1, Debts::debtTable(side));
+}
+} // namespace
+
+DebtPicker::DebtPicker(Side side, QWidget *parent)
+    : Picker(newRows(side), QStringLiteral("帐单"), parent), Edit3(nullptr), m_side(side)
+{
+    dataset()->setParent(this);
+    const bool p = side == Side::Payable;
+    setObjectName(p ? QStringLiteral("TFxzyf1") : QStringLiteral("TFxzys1"));
+    setWindowTitle(p ? QStringLiteral("选择欠款帐单（跟厂商之间）") : QStringLiteral("选择欠款帐单（跟顾客之间）"));
+    resize(860, 460);
+    QList<GridColumn> cols = debtColumns(side);
+    for (GridColumn &col : cols)
+        if (col.field == u"qk")
+            col.title = QStringLiteral("欠款");
+    grid()->setColumns(cols);
+    grid()->setRowStyle(RowStyles::redWhen(negativeDebt));
+    if (p) {
+        Edit1 = addSearchField(QStringLiteral("Edit1"), QStringLiteral("厂商"));
+        Edit2 = addSearchField(QStringLiteral("Edit2"), QStringLiteral("单号"));
+    } else {
+        Edit1 = addSearchField(QStringLiteral("Edit1"), QStringLiteral("会员"));
+        Edit1->setToolTip(QStringLiteral("会员卡号"));
+        Edit2 = addSearchField(QStringLiteral("Edit2"), QString());
+        Edit2->setToolTip(QStringLiteral("会员姓名"));
+        Edit3 = addSearchField(QStringLiteral("Edit3"), QStringLiteral("单号"));
+    }
+    connect(addButton(QStringLiteral("cha"), QStringLiteral("查询")), &QPushButton::clicked, this,
+            &DebtPicker::runSearch);
+    addChooseButton();
+    addCloseButton();
+    setSearch([this] { runSearch(); });
+}
+
+void DebtPicker::runSearch()
+{
+    QStringList lines{QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side)};
+    Bindings b;
+    if (m_side == Side::Payable) {
+        lines << QStringLiteral("where ghs like :ghs escape '\\'") << QStringLiteral("and dh like :dh escape '\\'");
+        b = {{":ghs", containsPattern(Edit1->text())}, {":dh", containsPattern(Edit2->text())}};
+    } else {
+        lines << QStringLiteral("where hybm like :hybm escape '\\'") << QStringLiteral("and hymc like :hymc escape '\\'")
+              << QStringLiteral("and dh like :dh escape '\\'");
+        b = {{":hybm", containsPattern(Edit1->text())},
+             {":hymc", containsPattern(Edit2->text())},
+             {":dh", containsPattern(Edit3->text())}};
+    }
+    lines << QStringLiteral("order by id");
+    Finance::runStatement(*dataset(), lines, b);
+    grid()->setFocus();
+}

@@ -1,0 +1,293 @@
+// Debts, payments and receipts through the rules, without windows.
+#include "accountsfixture.h"
+#include "faults.h"
+
+#include "accounts/debts.h"
+#include "db/docnumbers.h"
+#include "sales/posting.h"
+
+namespace accounts {
+namespace {
+
+using Debts::Side;
+using Debts::Status;
+
+class DebtsTest : public AccountsTest
+{
+protected:
+    Debts::Debt payable(const char *dh, const char *qk)
+    {
+        return {QString::fromLatin1(dh), "2024-03-08", "2024-03-01", "丽人化妆品", {}, m(qk), "张师傅", "货款"};
+    }
+    Debts::Debt receivable(const char *dh, const char *qk)
+    {
+        return {QString::fromLatin1(dh), "2024-03-08", "2024-03-01", "1001", "王五", m(qk), "张师傅", "欠100%"};
+    }
+    Debts::Settlement pay(const char *dh, const char *je, const char *bz = "")
+    {
+        return {"2024-03-08", QString::fromLatin1(dh), m(je), "张师傅", QString::fromUtf8(bz)};
+    }
+    qint64 settle(Side side, const Debts::Settlement &st, qint64 id = 0)
+    {
+        const auto r = Debts::settle(c(), side, st, id);
+        EXPECT_TRUE(r.ok()) << s(r.error);
+        return r.id;
+    }
+    void unaudit(Side side, qint64 id)
+    {
+        const auto r = Debts::unaudit(c(), side, id);
+        EXPECT_TRUE(r.ok()) << s(r.error);
+    }
+};
+
+TEST_F(DebtsTest, LifeOfAPayableWithAPaymentToZeroAndARefund)
+{
+    ASSERT_TRUE(Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "100")).ok());
+    const qint64 first = settle(Side::Payable, pay("YF202403080001", "60"));
+    EXPECT_EQ(rows("select qk from yffx"), QStringList{"40"});
+    const qint64 second = settle(Side::Payable, pay("YF202403080001", "40", "付清"));
+    EXPECT_EQ(rows("select count(*) from yffx"), QStringList{"0"});
+    EXPECT_EQ(rows("select shbj, rq, ghs, dh, je, jsr, bz from fkfx order by id"),
+              (QStringList{"已审核|2024-03-08|丽人化妆品|YF202403080001|60|张师傅|",
+                           "已审核|2024-03-08|丽人化妆品|YF202403080001|40|张师傅|付清"}));
+
+    // Taking the last payment back brings the payable back with what it paid.
+    unaudit(Side::Payable, second);
+    EXPECT_EQ(rows("select kdrq, dh, rq, ghs, qk, jsr, bz from yffx"),
+              QStringList{"|YF202403080001|2024-03-08|丽人化妆品|40|张师傅|付清"});
+    EXPECT_EQ(scalar("select shbj from fkfx where id = :id", {{":id", second}}), "未审核");
+    // Changed to 50 and saved: applied once, the supplier now owes 10.
+    settle(Side::Payable, pay("YF202403080001", "50"), second);
+    EXPECT_EQ(rows("select qk from yffx"), QStringList{"-10"});
+    EXPECT_EQ(rows("select shbj, je from fkfx where id = :id", {{":id", second}}), QStringList{"已审核|50"});
+    // The supplier refunds: a negative payment brings it to 0 and removes it.
+    settle(Side::Payable, pay("YF202403080001", "-10"));
+    EXPECT_EQ(rows("select count(*) from yffx"), QStringList{"0"});
+    // The first payment taken back re-creates the debt with its 60.
+    unaudit(Side::Payable, first);
+    EXPECT_EQ(rows("select qk from yffx"), QStringList{"60"});
+}
+
+// checkout with an unpaid rest -> receivable -> partial receipt -> receipt to
+// zero -> un-audit -> edit and save
+TEST_F(DebtsTest, LifeOfACheckoutReceivable)
+{
+    exec("insert into sp (lb, txm, ppgg, dw, xj, kcsl, kcjg, kcje, ztbj) values "
+         "('服务类', 'S003', '剪发', '次', 1000000, 0, 0, 0, '打折')");
+    exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli) values "
+         "('XS202403080001', 'dz', '服务类', 'S003', '剪发', '次', 10000, 1000000, 1000000, 0, 0, 1000000)");
+    Posting::BillHeader bill;
+    bill.dh = "XS202403080001";
+    bill.rq = bill.kdrq = "2024-03-08";
+    bill.jsr = "张师傅";
+    bill.hybm = "1001";
+    bill.hymc = "王五";
+    ASSERT_TRUE(Posting::checkout(c(), bill, Posting::Mode::New, {m("100"), m("0"), m("30")}).ok());
+    EXPECT_EQ(rows("select dh, hybm, hymc, qk, bz from ysfx"), QStringList{"XS202403080001|1001|王五|70|销售欠款"});
+
+    const qint64 first = settle(Side::Receivable, pay("XS202403080001", "30"));
+    EXPECT_EQ(rows("select qk from ysfx"), QStringList{"40"});
+    const qint64 second = settle(Side::Receivable, pay("XS202403080001", "40", "结清"));
+    EXPECT_EQ(rows("select count(*) from ysfx"), QStringList{"0"});
+    EXPECT_EQ(rows("select shbj, dh, hybm, hymc, je from skfx order by id"),
+              (QStringList{"已审核|XS202403080001|1001|王五|30", "已审核|XS202403080001|1001|王五|40"}));
+
+    unaudit(Side::Receivable, second);
+    EXPECT_EQ(rows("select kdrq, dh, rq, hybm, hymc, qk, jsr, bz from ysfx"),
+              QStringList{"|XS202403080001|2024-03-08|1001|王五|40|张师傅|结清"});
+    settle(Side::Receivable, pay("XS202403080001", "25"), second);
+    EXPECT_EQ(rows("select qk from ysfx"), QStringList{"15"});
+    EXPECT_NE(first, second);
+}
+
+TEST_F(DebtsTest, SettlementEdgeCases)
+{
+    struct Case
+    {
+        const char *debt, *payment, *left; // left: "" when the debt is gone
+    } cases[] = {
+        {"100", "60", "40"},   {"100", "100", ""},  {"100", "120", "-20"}, {"-30", "-30", ""},
+        {"-30", "-10", "-20"}, {"0.01", "0.01", ""}, {"100", "12.345", "87.66"}, // paid 12.34
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.debt) + " paid " + k.payment);
+        const QString dh = QStringLiteral("YS2024030800%1").arg(++n, 2, 10, QChar(u'0'));
+        ASSERT_TRUE(Debts::enterDebt(c(), Side::Receivable, receivable(dh.toLatin1(), k.debt)).ok());
+        settle(Side::Receivable, pay(dh.toLatin1(), k.payment));
+        const QStringList left = rows("select qk from ysfx where dh = :dh", {{":dh", dh}});
+        EXPECT_EQ(left, *k.left ? QStringList{QString::fromLatin1(k.left)} : QStringList{});
+    }
+}
+
+TEST_F(DebtsTest, RefusalsWriteNothing)
+{
+    ASSERT_TRUE(Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "100")).ok());
+    const qint64 audited = settle(Side::Payable, pay("YF202403080001", "10"));
+    const QStringList before = everything();
+    struct Case
+    {
+        const char *what;
+        std::function<Debts::Result()> run;
+        Status status;
+    } cases[] = {
+        {"number taken", [&] { return Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "5")); },
+         Status::NumberTaken},
+        {"zero debt", [&] { return Debts::enterDebt(c(), Side::Payable, payable("YF202403080002", "0.004")); },
+         Status::Invalid},
+        {"no such debt", [&] { return Debts::settle(c(), Side::Payable, pay("YF209901010001", "5")); }, Status::NoDebt},
+        {"receivable side", [&] { return Debts::settle(c(), Side::Receivable, pay("YF202403080001", "5")); },
+         Status::NoDebt},
+        {"zero payment", [&] { return Debts::settle(c(), Side::Payable, pay("YF202403080001", "0")); },
+         Status::Invalid},
+        {"overflow", [&] { return Debts::settle(c(), Side::Payable, pay("YF202403080001", "-922337203685477")); },
+         Status::Invalid},
+        {"edit audited", [&] { return Debts::settle(c(), Side::Payable, pay("YF202403080001", "5"), audited); },
+         Status::IsAudited},
+        {"edit gone", [&] { return Debts::settle(c(), Side::Payable, pay("YF202403080001", "5"), 999); },
+         Status::NotFound},
+        {"unaudit gone", [&] { return Debts::unaudit(c(), Side::Payable, 999); }, Status::NotFound},
+        {"change gone", [&] { return Debts::changeDebt(c(), Side::Payable, 999, payable("X", "5")); },
+         Status::NotFound},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto r = k.run();
+        EXPECT_EQ(r.status, k.status) << s(r.error);
+        EXPECT_EQ(everything(), before);
+        EXPECT_FALSE(c().inTransaction());
+    }
+    unaudit(Side::Payable, audited);
+    const auto again = Debts::unaudit(c(), Side::Payable, audited);
+    EXPECT_EQ(again.status, Status::AlreadyUnaudited);
+    EXPECT_EQ(s(again.error), "数据已经反审！");
+    EXPECT_EQ(rows("select qk from yffx"), QStringList{"100"});
+}
+
+TEST_F(DebtsTest, ChangingADebtKeepsItsNumberAndEntryDay)
+{
+    const auto r = Debts::enterDebt(c(), Side::Receivable, receivable("YS202403080001", "100"));
+    ASSERT_TRUE(r.ok());
+    Debts::Debt d = receivable("OTHER", "-50");
+    d.rq = "2024-02-01";
+    d.party = "1002";
+    d.partyName = "O'Neil";
+    ASSERT_TRUE(Debts::changeDebt(c(), Side::Receivable, r.id, d).ok());
+    EXPECT_EQ(rows("select dh, kdrq, rq, hybm, hymc, qk, jsr, bz from ysfx"),
+              QStringList{"YS202403080001|2024-03-08|2024-02-01|1002|O'Neil|-50|张师傅|欠100%"});
+}
+
+TEST_F(DebtsTest, EveryWriteOfAPostingFailsWhole)
+{
+    const QStringList tables{"yffx", "fkfx", "ysfx", "skfx"};
+    ASSERT_TRUE(Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "100")).ok());
+    ASSERT_TRUE(Debts::enterDebt(c(), Side::Receivable, receivable("YS202403080001", "100")).ok());
+    const qint64 paid = settle(Side::Payable, pay("YF202403080001", "100")); // the payable is gone
+    const qint64 received = settle(Side::Receivable, pay("YS202403080001", "30"));
+    const qint64 open = settle(Side::Receivable, pay("YS202403080001", "20"));
+    unaudit(Side::Receivable, open);
+
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> posting;
+    } cases[] = {
+        {"enter", [&] { return Debts::enterDebt(c(), Side::Payable, payable("YF202403080002", "5")).ok(); }},
+        {"part payment", [&] { return Debts::settle(c(), Side::Receivable, pay("YS202403080001", "10")).ok(); }},
+        {"payment to zero", [&] { return Debts::settle(c(), Side::Receivable, pay("YS202403080001", "70")).ok(); }},
+        {"edit and apply", [&] { return Debts::settle(c(), Side::Receivable, pay("YS202403080001", "5"), open).ok(); }},
+        {"unaudit, debt there", [&] { return Debts::unaudit(c(), Side::Receivable, received).ok(); }},
+        {"unaudit, debt re-created", [&] { return Debts::unaudit(c(), Side::Payable, paid).ok(); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        expectEachWriteFailureLeavesNothing(c(), tables, k.posting);
+    }
+}
+
+TEST_F(DebtsTest, DialogChecksInTheirOrder)
+{
+    using DV = Debts::DebtVerdict;
+    struct DebtCase
+    {
+        Side side;
+        const char *party, *name, *qk, *jsr;
+        DV verdict;
+        const char *text;
+    } debts[] = {
+        {Side::Payable, " ", "", "0", "", DV::NoParty, "厂商不可为空！"},
+        {Side::Payable, "丽人", "", "0", "", DV::ZeroAmount, "应付金额不可为零！"},
+        {Side::Payable, "丽人", "", "-5", " ", DV::NoHandler, "经办人不可为空！"},
+        {Side::Payable, "丽人", "", "-5", "张", DV::Ok, ""},
+        {Side::Receivable, "", "王五", "5", "张", DV::NoParty, "会员卡号不可为空！"},
+        {Side::Receivable, "1001", "", "5", "张", DV::NoName, "会员姓名不可为空！"},
+        {Side::Receivable, "1001", "王五", "0", "张", DV::ZeroAmount, "应收金额不可为零！"},
+    };
+    for (const DebtCase &k : debts) {
+        Debts::Debt d;
+        d.party = QString::fromUtf8(k.party);
+        d.partyName = QString::fromUtf8(k.name);
+        d.qk = m(k.qk);
+        d.jsr = QString::fromUtf8(k.jsr);
+        const DV v = Debts::checkDebt(k.side, d);
+        EXPECT_EQ(v, k.verdict) << k.party << k.qk;
+        EXPECT_EQ(s(Debts::message(k.side, v)), k.text);
+    }
+
+    using SV = Debts::SettleVerdict;
+    struct SettleCase
+    {
+        Side side;
+        const char *dh, *owed, *je, *jsr;
+        SV verdict;
+        const char *text;
+    } settles[] = {
+        {Side::Payable, "", "5", "5", "张", SV::NoBill, "帐单不可为空！"},
+        {Side::Payable, "YF1", "0", "5", "张", SV::NothingOwed, "应付款为零，无须支付！"},
+        {Side::Receivable, "YS1", "0", "5", "张", SV::NothingOwed, "应收款为零，无须支付！"},
+        {Side::Payable, "YF1", "5", "0", "张", SV::ZeroAmount, "本次付款不可为零！"},
+        {Side::Receivable, "YS1", "-5", "0", "张", SV::ZeroAmount, "本次收款不可为零！"},
+        {Side::Receivable, "YS1", "-5", "-5", "", SV::NoHandler, "经办人不可为空！"},
+        {Side::Receivable, "YS1", "-5", "9", "张", SV::Ok, ""},
+    };
+    for (const SettleCase &k : settles) {
+        const SV v = Debts::checkSettlement(QString::fromUtf8(k.dh), m(k.owed), m(k.je), QString::fromUtf8(k.jsr));
+        EXPECT_EQ(v, k.verdict) << k.dh << k.owed << k.je;
+        EXPECT_EQ(s(Debts::message(k.side, v)), k.text);
+    }
+}
+
+TEST_F(DebtsTest, AmountsAsTheDialogsReadThem)
+{
+    struct Case
+    {
+        const char *text, *value, *error;
+    } cases[] = {
+        {"-", "0", ""},          {".", "0", ""},         {"", "0", ""},       {"0", "0", ""},
+        {"12.345", "12.34", ""}, {"12.355", "12.36", ""}, {"-7.5", "-7.5", ""},
+        {"99999999999999999999", "", "数值超出范围！"},  {"1-2", "", "不是有效的数值！"},
+    };
+    for (const Case &k : cases) {
+        QString error;
+        const Money v = Debts::readAmount(QString::fromLatin1(k.text), &error);
+        EXPECT_EQ(s(error), k.error) << k.text;
+        if (*k.error)
+            EXPECT_FALSE(v.isValid()) << k.text;
+        else
+            EXPECT_EQ(s(v.toShort()), k.value) << k.text;
+    }
+}
+
+// The first "YS" number of a day with only checkout receivables continues
+// the bills' counter.
+TEST_F(DebtsTest, HandEnteredReceivableNumbersFollowTheDay)
+{
+    EXPECT_EQ(s(*DocNumbers::issue(c(), DocNumbers::Kind::YS, QDate(2024, 3, 8))), "YS202403080001");
+    exec("insert into ysfx (dh, kdrq, qk) values ('XS202403080007', '2024-03-08', 10000)");
+    EXPECT_EQ(s(*DocNumbers::issue(c(), DocNumbers::Kind::YS, QDate(2024, 3, 8))), "YS202403080008");
+    ASSERT_TRUE(Debts::enterDebt(c(), Side::Receivable, receivable("YS202403080008", "1")).ok());
+    EXPECT_EQ(s(*DocNumbers::issue(c(), DocNumbers::Kind::YS, QDate(2024, 3, 8))), "YS202403080009");
+}
+
+} // namespace
+} // namespace accounts
