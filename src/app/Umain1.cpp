@@ -2,7 +2,10 @@
 
 #include "Udaohang1.h"
 #include "Ulikai1.h"
-#include "Utjyh1.h"
+#include "admin/Ubeifen1.h"
+#include "admin/Utixing1.h"
+#include "admin/Utjyh1.h"
+#include "admin/birthdays.h"
 #include "menutable.h"
 
 #include "core/clock.h"
@@ -290,6 +293,10 @@ void TFmain1::showSession()
                 a->setEnabled(session.allows(r.group));
     STkcsc->setText(session.stockResetText());
     STkcjg->setText(session.stockPriceText());
+
+    // Members whose birthday falls today or in the next four days.
+    if (DM1 && Birthdays::anyWithin(DM1->ADOC1, Clock::today()))
+        openChild<TFtixing1>();
 }
 
 void TFmain1::lockScreen()
@@ -385,5 +392,11 @@ void TFmain1::closeEvent(QCloseEvent *event)
         return;
     }
     m_ending = true;
+    // Every child window has closed by now: the backup is offered once
+    // nothing else works on the data.
+    if (Msg::ask(this, QStringLiteral("退出时需要备份数据吗？"), Msg::Buttons::YesNo)) {
+        TFbeifen1 backup(this);
+        Modal::exec(backup);
+    }
     event->accept();
 }

@@ -6,6 +6,12 @@
 #include "menutable.h"
 
 #include "Ugy1.h"
+#include "admin/Ubeifen1.h"
+#include "admin/Udanwei1.h"
+#include "admin/Uhuifu1.h"
+#include "admin/Uqingkong1.h"
+#include "admin/Uyasuo1.h"
+#include "admin/Uyhsz1.h"
 #include "Umain1.h"
 #include "accounts/Ufkfx1.h"
 #include "accounts/Uskfx1.h"
@@ -54,12 +60,20 @@ std::vector<MenuRow> buildRows()
     return {
         // name, caption, parent, permission group, action
         {"N1", "系统", "", "", none},
-        {"N101", "店铺信息", "N1", System, none},
-        {"N102", "操作员与权限", "N1", System, none},
-        {"N104", "清空数据库", "N1", System, none},
-        {"N105", "备份数据库", "N1", "", none},
-        {"N106", "恢复数据库", "N1", "", none},
-        {"N107", "压缩数据库", "N1", "", none},
+        {"N101", "店铺信息", "N1", System, [](TFmain1 &m) {
+             TFdanwei1 dialog(&m);
+             Modal::exec(dialog);
+             m.showShop();
+         }},
+        {"N102", "操作员与权限", "N1", System, modalDialog<TFyhsz1>()},
+        {"N104", "清空数据库", "N1", System, modalDialog<TFqingkong1>()},
+        {"N105", "备份数据库", "N1", "", modalDialog<TFbeifen1>()},
+        {"N106", "恢复数据库", "N1", "", [](TFmain1 &m) {
+             TFhuifu1 dialog(&m);
+             Modal::exec(dialog);
+             m.showShop();
+         }},
+        {"N107", "压缩数据库", "N1", "", modalDialog<TFyasuo1>()},
         {"N109", "暂时离开系统", "N1", "", [](TFmain1 &m) { m.lockScreen(); }},
         {"N110", "更改我的密码", "N1", "", [](TFmain1 &m) { m.changeMyPassword(); }},
         {"N111", "退出", "N1", "", [](TFmain1 &m) { m.close(); }},

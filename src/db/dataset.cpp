@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <utility>
 #include <numeric>
 
 #define SQLITE_HAS_CODEC 1
@@ -55,14 +56,24 @@ bool Dataset::setStatement(const QStringList &lines, const Bindings &bindings, c
 bool Dataset::setStatement(const QString &sql, const Bindings &bindings, const QStringList &numberColumns)
 {
     m_error.clear();
-    if (sql != m_sql || numberColumns != m_numberColumns)
-        m_cols.sql.clear(); // the columns are worked out again at the next open
+    // The columns of the last result stay known (m_cols.sql == m_sql) only
+    // while the text, the number columns and the bound names stay those of
+    // the last successful open; such a statement (a look-up run again with
+    // another value) needs no second check here, and open() checks anyway.
+    bool same = m_cols.sql == sql && m_sql == sql && numberColumns == m_numberColumns
+                && bindings.size() == m_bindings.size();
     m_sql = sql;
     m_numberColumns = numberColumns;
-    m_bindings.clear();
+    Bindings before = std::exchange(m_bindings, Bindings());
     m_bindings.reserve(bindings.size());
-    for (const auto &[name, value] : bindings)
-        m_bindings.emplace_back(name.startsWith(u':') ? name : u':' + name, value);
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        const QString &name = bindings[i].first;
+        m_bindings.emplace_back(name.startsWith(u':') ? name : u':' + name, bindings[i].second);
+        same = same && m_bindings.back().first == before[i].first;
+    }
+    if (same)
+        return true;
+    m_cols.sql.clear();
     if (m_c.isOpen() && !m_c.check(m_sql, m_bindings))
         return fail(m_c.errorText());
     return true;

@@ -2,7 +2,7 @@
 #include "shellfixture.h"
 
 #include "app/Ulikai1.h"
-#include "app/Utjyh1.h"
+#include "admin/Utjyh1.h"
 #include "app/menutable.h"
 #include "support/faults.h"
 

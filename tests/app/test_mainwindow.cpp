@@ -217,7 +217,7 @@ TEST_F(ShellTest, CancellingTheExitQuestionKeepsTheProgramRunning)
         EXPECT_TRUE(dm->AQsp1.open());
         dm->AQsp1.close();
     }
-    msgs.answers = {Msg::Answer::Ok};
+    msgs.answers = {Msg::Answer::Ok, Msg::Answer::No};
     w.choose(QStringLiteral("N10"));
     EXPECT_FALSE(w.isVisible());
 }

@@ -108,10 +108,11 @@ TEST_F(TillMenuTest, QuittingClosesTheTillFirstAndItsUnsavedLinesGo)
     EXPECT_EQ(pending(), 0);
 
     stubborn->refuse = false;
-    recorder.answers = {Msg::Answer::Ok};
+    recorder.answers = {Msg::Answer::Ok, Msg::Answer::No};
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确定要退出本系统吗？")});
+    EXPECT_EQ(recorder.texts(),
+              (QStringList{QStringLiteral("确定要退出本系统吗？"), QStringLiteral("退出时需要备份数据吗？")}));
 }
 
 } // namespace

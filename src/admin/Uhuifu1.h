@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// The restore dialog: puts a backup file in the place of the shop's
+// database, once the file proved to be a sound backup of this program; the
+// database it replaces is kept in "数据备份库".
+class TFhuifu1 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFhuifu1(QWidget *parent = nullptr);
+
+    QLineEdit *Edit1 = nullptr;          // the backup to restore
+    QToolButton *SpeedButton1 = nullptr; // browse
+    QPushButton *BitBtn1 = nullptr;      // 恢复
+    QPushButton *BitBtn2 = nullptr;      // 取消
+
+    // The open-file dialog: start folder -> the chosen path, empty when
+    // cancelled. Tests replace it.
+    std::function<QString(const QString &folder)> chooseFile;
+
+    void browse();
+    void runRestore();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_folder;
+};

@@ -1,0 +1,352 @@
+#include "datafiles.h"
+
+#include "db/connection.h"
+#include "db/datamodule.h"
+#include "db/dbkey.h"
+#include "db/migrations.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace DataFiles {
+namespace {
+
+std::function<bool(Point)> &failureHook()
+{
+    static std::function<bool(Point)> hook;
+    return hook;
+}
+
+bool pass(Point p)
+{
+    return !failureHook() || failureHook()(p);
+}
+
+// Puts the file's bytes on the disk before it is renamed into place, so that
+// a power cut cannot leave a renamed but empty file.
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolder(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Renames `from` over `to` in one step: `to` is either its old file or the
+// new one, never missing.
+bool replace(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    syncFolder(to);
+    return true;
+}
+
+// Copies a file whole to `to` (replacing a stale file there) and syncs it.
+bool copyWhole(const QString &from, const QString &to, QString *detail)
+{
+    QFile::remove(to);
+    QFile source(from);
+    if (!QFile::copy(from, to)) {
+        if (detail)
+            *detail = source.exists() ? QStringLiteral("无法写入文件：%1").arg(to)
+                                      : QStringLiteral("文件不存在：%1").arg(from);
+        QFile::remove(to);
+        return false;
+    }
+    // A copy keeps the source's permissions; the program must be able to
+    // write the files it keeps.
+    QFile::setPermissions(to, QFile::permissions(to) | QFile::ReadOwner | QFile::WriteOwner);
+    if (QFileInfo(to).size() != QFileInfo(from).size() || !syncFile(to)) {
+        if (detail)
+            *detail = QStringLiteral("文件未能完整写入：%1").arg(to);
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+QString checkText(const std::optional<SqlValue> &v)
+{
+    return v ? v->toText() : QString();
+}
+
+} // namespace
+
+FileCheck checkFile(const QString &path, bool full)
+{
+    FileCheck r;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return r;
+    r.verdict = Verdict::NotOurs;
+    if (info.size() == 0)
+        return r;
+    Connection c(path);
+    c.setUpgradeOnOpen(false);
+    if (!c.open()) {
+        r.detail = c.errorText();
+        if (c.error() == Connection::Error::Missing)
+            r.verdict = Verdict::Missing;
+        return r;
+    }
+    // Only a file with this program's tables is a database of the shop.
+    const auto tables = c.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name in "
+                                                "('yhsz', 'quanxian', 'danwei', 'kh', 'sp')"));
+    if (!tables) {
+        r.verdict = Verdict::Damaged;
+        r.detail = c.errorText();
+        return r;
+    }
+    if (tables->toInteger() != 5)
+        return r;
+    const auto check = c.scalar(full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"));
+    if (checkText(check) != QStringLiteral("ok")) {
+        r.verdict = Verdict::Damaged;
+        r.detail = check ? check->toText() : c.errorText();
+        return r;
+    }
+    r.version = Migrations::fileVersion(c);
+    if (r.version < 1) {
+        r.verdict = Verdict::Damaged;
+        r.detail = c.errorText();
+        return r;
+    }
+    r.verdict = r.version > Migrations::currentVersion() ? Verdict::TooNew : Verdict::Good;
+    return r;
+}
+
+QString refusalText(const FileCheck &check)
+{
+    switch (check.verdict) {
+    case Verdict::Good:
+        return {};
+    case Verdict::Missing:
+        return QStringLiteral("数据备份文件不存在！");
+    case Verdict::NotOurs:
+        // A file cut short can no longer show that it is ours.
+        return QStringLiteral("不是本软件的数据备份文件，或文件已损坏，不能恢复！");
+    case Verdict::Damaged:
+        return QStringLiteral("数据备份文件已损坏，不能恢复！");
+    case Verdict::TooNew:
+        return Migrations::tooNewText();
+    }
+    return {};
+}
+
+Result backup(Connection &c, const QString &target)
+{
+    Result r;
+    const QString database = c.path();
+    const QString tmp = target + QStringLiteral(".tmp");
+    c.close();
+    [&] {
+        if (QFileInfo(target).isDir() || QFileInfo(tmp).isDir()) {
+            r.detail = QStringLiteral("目标是一个文件夹：%1").arg(target);
+            return;
+        }
+        if (!copyWhole(database, tmp, &r.detail))
+            return;
+        if (!pass(Point::CopyWritten)) {
+            r.detail = QStringLiteral("写入中断");
+            return;
+        }
+        const FileCheck check = checkFile(tmp, false);
+        if (!check.ok()) {
+            r.detail = QStringLiteral("备份文件检查未通过：") + (check.detail.isEmpty() ? refusalText(check) : check.detail);
+            return;
+        }
+        if (!pass(Point::BeforeReplace) || !replace(tmp, target)) {
+            r.detail = QStringLiteral("无法写入文件：%1").arg(target);
+            return;
+        }
+        r.ok = true;
+    }();
+    if (!r.ok)
+        QFile::remove(tmp);
+    c.open();
+    return r;
+}
+
+QString backupFolder(const QString &databasePath)
+{
+    return QFileInfo(databasePath).absoluteDir().filePath(Migrations::BackupFolder);
+}
+
+QString proposedBackupName(const QDate &day)
+{
+    return QStringLiteral("ZUD") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".bak");
+}
+
+QString withBakExtension(const QString &chosen)
+{
+    return chosen.contains(QStringLiteral(".bak")) ? chosen : chosen + QStringLiteral(".bak");
+}
+
+QString keptCopyName(const QString &databasePath)
+{
+    return QFileInfo(databasePath).completeBaseName() + QStringLiteral("-恢复前-")
+           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".bak");
+}
+
+Result restore(Connection &c, const QString &source, const QString &backupFolder, FileCheck *refusal,
+               const std::function<void()> &beforeClose)
+{
+    Result r;
+    const QString database = c.path();
+    const QString tmp = database + QStringLiteral(".restore");
+    if (QFileInfo(source).absoluteFilePath() == QFileInfo(database).absoluteFilePath()) {
+        r.detail = QStringLiteral("不能用正在使用的数据库文件恢复！");
+        return r;
+    }
+    // The chosen file is checked as the copy that will take the database's
+    // place: what is checked is what is put there.
+    FileCheck check;
+    if (!QFileInfo(source).isFile()) {
+        check.verdict = Verdict::Missing;
+    } else if (!copyWhole(source, tmp, &r.detail)) {
+        return r;
+    } else {
+        check = checkFile(tmp, true);
+    }
+    if (!check.ok()) {
+        QFile::remove(tmp);
+        if (refusal)
+            *refusal = check;
+        r.detail = refusalText(check);
+        return r;
+    }
+
+    if (beforeClose)
+        beforeClose();
+    c.close();
+    // The database being replaced is kept, so that a wrong restore can be undone.
+    QDir folder(backupFolder);
+    if (!folder.exists())
+        folder.mkpath(QStringLiteral("."));
+    QString kept = folder.filePath(keptCopyName(database));
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = folder.filePath(QFileInfo(kept).completeBaseName() + QStringLiteral("-%1.bak").arg(n));
+    if (!copyWhole(database, kept, &r.detail)) {
+        QFile::remove(tmp);
+        return r;
+    }
+    if (!pass(Point::BeforeReplace) || !replace(tmp, database)) {
+        QFile::remove(tmp);
+        QFile::remove(kept);
+        r.detail = QStringLiteral("无法替换数据库文件：%1").arg(database);
+        return r;
+    }
+    r.keptCopy = kept;
+    // Opening upgrades a backup of an older version.
+    if (!c.open()) {
+        r.detail = c.errorText();
+        const QString back = database + QStringLiteral(".undo");
+        if (copyWhole(kept, back, nullptr) && replace(back, database))
+            c.open();
+        QFile::remove(back);
+        r.keptCopy.clear();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+Result compact(Connection &c)
+{
+    Result r;
+    const QString database = c.path();
+    const QString tmp = database + QStringLiteral(".tmp");
+    // The copy gets the page size the program opens its files with.
+    if (!c.ensureOpen()) {
+        r.detail = c.errorText();
+        return r;
+    }
+    const auto pageSize = c.scalar(QStringLiteral("PRAGMA cipher_page_size"));
+    const qint64 page = pageSize ? pageSize->toText().toLongLong() : 0;
+    const int version = Migrations::fileVersion(c);
+    c.close();
+    QFile::remove(tmp);
+    [&] {
+        // The connection never creates files: the copy starts as an empty
+        // file, which the engine takes for a new database.
+        if (QFile empty(tmp); !empty.open(QIODevice::WriteOnly)) {
+            r.detail = QStringLiteral("无法写入文件：%1").arg(tmp);
+            return;
+        }
+        if (page <= 0 || version < 1) {
+            r.detail = QStringLiteral("无法读取数据库设置");
+            return;
+        }
+        {
+            Connection work(database);
+            work.setUpgradeOnOpen(false);
+            bool ok = work.open()
+                      && work.exec(QStringLiteral("ATTACH DATABASE :path AS compacted KEY :key"),
+                                   {{QStringLiteral(":path"), tmp},
+                                    {QStringLiteral(":key"), QString::fromLatin1(databaseKey())}})
+                      && work.exec(QStringLiteral("PRAGMA compacted.cipher_page_size = %1").arg(page))
+                      && work.scalar(QStringLiteral("SELECT sqlcipher_export('compacted')")).has_value()
+                      && work.exec(QStringLiteral("PRAGMA compacted.user_version = %1").arg(version))
+                      && work.exec(QStringLiteral("DETACH DATABASE compacted"));
+            if (!ok) {
+                r.detail = work.errorText();
+                return;
+            }
+        }
+        if (!syncFile(tmp) || !pass(Point::CopyWritten)) {
+            r.detail = QStringLiteral("压缩文件未能完整写入");
+            return;
+        }
+        const FileCheck check = checkFile(tmp, true);
+        if (!check.ok() || check.version != version) {
+            r.detail = QStringLiteral("压缩文件检查未通过：") + (check.detail.isEmpty() ? refusalText(check) : check.detail);
+            return;
+        }
+        if (!pass(Point::BeforeReplace) || !replace(tmp, database)) {
+            r.detail = QStringLiteral("无法替换数据库文件：%1").arg(database);
+            return;
+        }
+        r.ok = true;
+    }();
+    if (!r.ok)
+        QFile::remove(tmp);
+    c.open();
+    return r;
+}
+
+void letGo(TDM1 &dm)
+{
+    for (Dataset *q : dm.sharedQueries())
+        q->close();
+    dm.ADOC1.close();
+}
+
+bool reconnect(TDM1 &dm)
+{
+    return dm.ADOC1.ensureOpen() && dm.reopenSettings();
+}
+
+void setFailurePoint(std::function<bool(Point)> hook)
+{
+    failureHook() = std::move(hook);
+}
+
+} // namespace DataFiles
