@@ -183,7 +183,7 @@ void TFdr1::importFile()
     if (result.ok)
         Msg::info(this, QStringLiteral("批量导入成功!"));
     else
-        Msg::warn(this, QStringLiteral("批量导入失败!"));
+        Msg::warn(this, QStringLiteral("批量导入失败!") + u'\n' + result.error);
     refreshOpener();
     if (result.ok)
         accept();

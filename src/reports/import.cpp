@@ -6,9 +6,13 @@
 #include "db/schema.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QHash>
 #include <QSet>
+
+#include <new>
+#include <stdexcept>
 
 namespace BatchImport {
 namespace {
@@ -84,13 +88,19 @@ QList<Target> makeTargets()
     };
 }
 
-bool isNumberField(const QString &table, const QString &field)
+Schema::Kind fieldKind(const QString &table, const QString &field)
 {
     if (const Schema::Table *t = Schema::table(table))
         for (const Schema::Field &f : t->fields)
             if (f.name == field)
-                return f.kind == Schema::Kind::Number;
-    return false;
+                return f.kind;
+    return Schema::Kind::Text;
+}
+
+// Birthdays are kept as "yyyymmdd", other dates as "yyyy-mm-dd".
+bool isBirthday(const QString &table, const QString &field)
+{
+    return table == QLatin1String("kh") && field == QLatin1String("csrq");
 }
 
 Result failed(const QString &why)
@@ -99,6 +109,8 @@ Result failed(const QString &why)
     r.error = why;
     return r;
 }
+
+Result importSheet(Connection &connection, const Target &t, const Sheet &sheet, const QString &operatorName);
 
 } // namespace
 
@@ -131,95 +143,146 @@ Result importFile(Connection &connection, const QString &mark, const QString &pa
 {
     const Target *t = target(mark);
     if (!t)
-        return failed(QStringLiteral("unknown table mark ") + mark);
-    QString error;
-    const std::optional<Sheet> sheet = readSheet1(path, &error);
-    if (!sheet)
-        return failed(error);
-    if (sheet->isEmpty())
-        return failed(QStringLiteral("no header row"));
+        return failed(QStringLiteral("不认识的资料类别“%1”").arg(mark));
+    // Whatever is thrown (out of memory above all) ends the import as a
+    // failure; the transaction's guard has undone every row by then.
+    try {
+        QString error;
+        const std::optional<Sheet> sheet = readSheet(path, &error);
+        if (!sheet)
+            return failed(error);
+        return importSheet(connection, *t, *sheet, operatorName);
+    } catch (const std::bad_alloc &) {
+        return failed(QStringLiteral("内存不足，导入没有完成"));
+    } catch (const std::exception &e) {
+        return failed(QStringLiteral("导入中断：%1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
 
-    // The header row names the columns; the first of equal names counts.
+namespace {
+
+Result importSheet(Connection &connection, const Target &t, const Sheet &sheet, const QString &operatorName)
+{
+    const Sheet::Row *headerRow = sheet.rows().isEmpty() ? nullptr : &sheet.rows().first();
+    if (!headerRow)
+        return failed(QStringLiteral("工作表是空的，没有标题行"));
+
+    // The first row that holds anything names the columns; the first of
+    // equal names counts.
     QHash<QString, int> header;
-    for (int c = 0; c < sheet->first().size(); ++c) {
-        const Cell &cell = sheet->first().at(c);
-        if (cell.kind != Cell::Kind::Empty && !header.contains(cell.text))
-            header.insert(cell.text, c);
+    for (const auto &[col, cell] : headerRow->cells) {
+        const QString title = cell.text.trimmed();
+        if (!title.isEmpty() && !header.contains(title))
+            header.insert(title, col);
     }
     QList<int> source;
-    QStringList fields, params;
-    QList<bool> number;
-    for (const auto &[title, field] : t->columns) {
-        if (!header.contains(title))
-            return failed(QStringLiteral("no column ") + title);
+    QStringList titles, fields, params;
+    QList<Schema::Kind> kinds;
+    QStringList missing;
+    for (const auto &[title, field] : t.columns) {
+        if (!header.contains(title)) {
+            missing << title;
+            continue;
+        }
         source << header.value(title);
+        titles << title;
         fields << field;
         params << u':' + field;
-        number << isNumberField(t->table, field);
+        kinds << fieldKind(t.table, field);
     }
+    if (!missing.isEmpty())
+        return failed(QStringLiteral("第%1行（标题行）缺少列“%2”")
+                          .arg(headerRow->index + 1)
+                          .arg(missing.join(QStringLiteral("”、“"))));
     const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                               .arg(t->table, fields.join(u','), params.join(u','));
-    const QString exists = QStringLiteral("select count(*) from %1 where %2 = :k").arg(t->table, t->uniqueField);
-    const int uniqueIndex = t->uniqueField.isEmpty() ? -1 : int(fields.indexOf(t->uniqueField));
+                               .arg(t.table, fields.join(u','), params.join(u','));
+    const QString exists = QStringLiteral("select count(*) from %1 where %2 = :k").arg(t.table, t.uniqueField);
+    const int uniqueIndex = t.uniqueField.isEmpty() ? -1 : int(fields.indexOf(t.uniqueField));
 
     Transaction tx(connection);
     if (!tx.isActive())
-        return failed(connection.errorText());
+        return failed(QStringLiteral("数据库写入失败：") + connection.errorText());
     Result result;
-    for (int r = 1; r < sheet->size(); ++r) {
-        const QList<Cell> &row = sheet->at(r);
-        auto cellAt = [&](int i) { return source.at(i) < row.size() ? row.at(source.at(i)) : Cell(); };
+    for (qsizetype ri = 1; ri < sheet.rows().size(); ++ri) {
+        const Sheet::Row &row = sheet.rows().at(ri);
+        const int line = row.index + 1; // as the spreadsheet numbers it
+        QList<Cell> cells;
         bool blank = true;
-        for (int i = 0; i < source.size() && blank; ++i)
-            blank = cellAt(i).kind == Cell::Kind::Empty;
+        for (int i = 0; i < source.size(); ++i) {
+            cells << sheet.cell(row.index, source.at(i));
+            blank = blank && (cells.last().kind == Cell::Kind::Empty || cells.last().text.trimmed().isEmpty());
+        }
         if (blank)
             continue;
+        auto refuse = [&](int i, const QString &why) {
+            return failed(QStringLiteral("第%1行“%2”：%3").arg(line).arg(titles.at(i), why));
+        };
 
         Bindings bindings;
         for (int i = 0; i < source.size(); ++i) {
-            const Cell cell = cellAt(i);
-            if (!number.at(i)) {
-                bindings.emplace_back(params.at(i), cell.text);
-                continue;
+            const Cell &cell = cells.at(i);
+            switch (kinds.at(i)) {
+            case Schema::Kind::Number: {
+                Money value;
+                if (cell.kind == Cell::Kind::Date)
+                    return refuse(i, QStringLiteral("应为数字，却是日期%1").arg(cell.text));
+                if (cell.kind != Cell::Kind::Empty && !cell.text.trimmed().isEmpty()) {
+                    Money::ParseError e = Money::ParseError::None;
+                    value = Money::parse(cell.text.trimmed(), &e);
+                    if (e == Money::ParseError::Overflow)
+                        return refuse(i, QStringLiteral("数字“%1”太大").arg(cell.text.left(40)));
+                    if (e != Money::ParseError::None || !value.isValid())
+                        return refuse(i, QStringLiteral("“%1”不是数字").arg(cell.text.left(40)));
+                }
+                bindings.emplace_back(params.at(i), value);
+                break;
             }
-            Money value;
-            if (cell.kind == Cell::Kind::Date)
-                return failed(QStringLiteral("a date in the number column %1, row %2").arg(fields.at(i)).arg(r + 1));
-            if (cell.kind != Cell::Kind::Empty && !cell.text.trimmed().isEmpty()) {
-                Money::ParseError e = Money::ParseError::None;
-                value = Money::parse(cell.text, &e);
-                if (e != Money::ParseError::None || !value.isValid())
-                    return failed(QStringLiteral("\"%1\" is no number for %2, row %3")
-                                      .arg(cell.text, fields.at(i))
-                                      .arg(r + 1));
+            case Schema::Kind::Date:
+            case Schema::Kind::Integer:
+            case Schema::Kind::Text: {
+                QString text = cell.text;
+                const bool dateField = kinds.at(i) == Schema::Kind::Date || isBirthday(t.table, fields.at(i));
+                if (cell.kind == Cell::Kind::Date && dateField) {
+                    // The day only; a time of day has no place in a date field.
+                    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+                    if (!day.isValid())
+                        return refuse(i, QStringLiteral("日期“%1”无效").arg(text));
+                    text = day.toString(isBirthday(t.table, fields.at(i)) ? QStringLiteral("yyyyMMdd")
+                                                                           : QStringLiteral("yyyy-MM-dd"));
+                }
+                bindings.emplace_back(params.at(i), text);
+                break;
             }
-            bindings.emplace_back(params.at(i), value);
+            }
         }
 
         if (uniqueIndex >= 0) {
-            const QString key = cellAt(uniqueIndex).text;
+            const QString key = cells.at(uniqueIndex).text;
             // A row without a name or card number is skipped like a known one.
             if (key.isEmpty())
                 continue;
             const std::optional<SqlValue> n = connection.scalar(exists, {{":k", key}});
             if (!n)
-                return failed(connection.errorText());
+                return failed(QStringLiteral("第%1行：数据库读取失败：%2").arg(line).arg(connection.errorText()));
             if (n->toInteger() > 0)
                 continue;
         }
         if (!connection.exec(insert, bindings))
-            return failed(connection.errorText());
+            return failed(QStringLiteral("第%1行：数据库写入失败：%2").arg(line).arg(connection.errorText()));
         // An imported member starts its ledger with the values imported.
-        if (t->table == QLatin1String("kh")
+        QString error;
+        if (t.table == QLatin1String("kh")
             && !MemberLedger::writeOpeningLine(connection, connection.lastInsertId(), MemberLedger::Imported,
                                                operatorName, &error))
-            return failed(error);
+            return failed(QStringLiteral("第%1行：数据库写入失败：%2").arg(line).arg(error));
         ++result.added;
     }
     if (!tx.commit())
-        return failed(connection.errorText());
+        return failed(QStringLiteral("数据库写入失败：") + connection.errorText());
     result.ok = true;
     return result;
 }
+
+} // namespace
 
 } // namespace BatchImport

@@ -82,16 +82,15 @@ TEST_F(GridExportTest, VisibleColumnsAtTheirPositionsAsTrimmedText)
     EXPECT_TRUE(messages.messages.empty());
 
     QString error;
-    const auto sheet = BatchImport::readSheet1(path, &error);
+    const auto sheet = BatchImport::readSheet(path, &error);
     ASSERT_TRUE(sheet) << error.toStdString();
     const QList<QStringList> expected = {{"会员卡号", "会员姓名", "", "卡内余额"},
                                          {"0012", "李四", "", "100.5"},
                                          {"1001", "王五", "", "-3"}};
-    ASSERT_EQ(sheet->size(), expected.size());
+    ASSERT_EQ(sheet->rowCount(), expected.size());
     for (int r = 0; r < expected.size(); ++r) {
-        const QList<Cell> &row = sheet->at(r);
         for (int c = 0; c < 4; ++c) {
-            const Cell cell = c < row.size() ? row.at(c) : Cell();
+            const Cell cell = sheet->cell(r, c);
             EXPECT_EQ(cell.text, expected[r][c]) << r << "," << c;
             // Every value is a text cell, the hidden column has none.
             EXPECT_EQ(cell.kind, c == 2 ? Cell::Kind::Empty : Cell::Kind::Text) << r << "," << c;

@@ -182,7 +182,6 @@ TEST_F(ImportTest, AFileThatFailsAnywhereAddsNothing)
     writeXlsx(file("overflow.xlsx"), {GoodsHeader, {"洗护", "001", "洗发水", "瓶", 20.0}, {"洗护", "002", "护发素", "瓶", 1e20}});
     writeXlsx(file("overflow_text.xlsx"), {GoodsHeader, {"洗护", "001", "洗发水", "瓶", "99999999999999999"}});
     writeXlsx(file("missing_column.xlsx"), {noUnit, {"洗护", "001", "洗发水", 20.0}});
-    writeXlsx(file("other_sheet.xlsx"), {GoodsHeader, {"洗护", "001", "洗发水", "瓶", 20.0}}, "商品");
     QFile text(file("not_a_spreadsheet.xls"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("类别,编码\n洗护,001\n");
@@ -198,7 +197,6 @@ TEST_F(ImportTest, AFileThatFailsAnywhereAddsNothing)
         {"sp", file("overflow.xlsx")},
         {"sp", file("overflow_text.xlsx")},
         {"sp", file("missing_column.xlsx")},
-        {"sp", file("other_sheet.xlsx")},
         {"sp", file("not_a_spreadsheet.xls")},
         {"sp", empty},
         {"sp", file("no_such_file.xls")},
@@ -237,14 +235,14 @@ TEST_F(ImportTest, ReadsXlsxStringsNumbersAndDates)
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
 
     QString error;
-    const auto s = BatchImport::readSheet1(file("d.xlsx"), &error);
+    const auto s = BatchImport::readSheet(file("d.xlsx"), &error);
     ASSERT_TRUE(s) << error.toStdString();
-    ASSERT_EQ(s->size(), 2);
-    ASSERT_EQ(s->at(1).size(), 3);
-    EXPECT_EQ(s->at(1)[0].kind, BatchImport::Cell::Kind::Date);
-    EXPECT_EQ(s->at(1)[0].text, QStringLiteral("2026-03-08"));
-    EXPECT_EQ(s->at(1)[1].text, QStringLiteral("0.00001"));
-    EXPECT_EQ(s->at(1)[2].text, QStringLiteral("金卡"));
+    ASSERT_EQ(s->rowCount(), 2);
+    ASSERT_EQ(s->cellCount(), 4);
+    EXPECT_EQ(s->cell(1, 0).kind, BatchImport::Cell::Kind::Date);
+    EXPECT_EQ(s->cell(1, 0).text, QStringLiteral("2026-03-08"));
+    EXPECT_EQ(s->cell(1, 1).text, QStringLiteral("0.00001"));
+    EXPECT_EQ(s->cell(1, 2).text, QStringLiteral("金卡"));
 }
 
 TEST_F(ImportTest, ReadsXlsxInlineStrings)
@@ -355,7 +353,10 @@ TEST_F(ImportDialogTest, FailureKeepsTheDialogOpenAndStillRefreshes)
     ASSERT_TRUE(dm.ADOC1.exec("insert into ghs (mc) values ('甲公司')"));
     edit2->setText(dataFile("no_sheet1.xls"));
     importButton->click();
-    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("批量导入失败!")});
+    // The reason comes on a second line.
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("批量导入失败!\n第1行（标题行）缺少列“联系人”、“联系方式”")))
+        << messages.lastText().toStdString();
     EXPECT_EQ(messages.messages[0].icon, Msg::Icon::Warning);
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(rowsAtRefresh, 1);
