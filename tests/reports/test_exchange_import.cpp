@@ -372,3 +372,87 @@ TEST_F(ImportDialogTest, FailureKeepsTheDialogOpenAndStillRefreshes)
 }
 
 } // namespace
+
+namespace {
+
+// --- files as users make them ---------------------------------------------
+
+TEST_F(ImportTest, FilesWrittenByLibreOfficeCalcImportWithTheirCodesAndDates)
+{
+    // Calc names the sheet after the file ("会员资料"), writes codes and
+    // telephones typed as numbers as number cells, and ISO dates as date cells.
+    const struct
+    {
+        QString mark, file, check;
+        QStringList expected;
+    } cases[] = {
+        {"kh", "members", "select bm || '|' || lxdh || '|' || csrq || '|' || kkrq || '|' || zk || '|' || zxf from kh where bm <> '0' order by id",
+         {"1001|13812345678|19900315|2026-01-05|8500|12005000", "20260002|13900001111|19881201|2026-02-28|10000|0"}},
+        {"ghs", "suppliers", "select mc || '|' || lxdh || '|' || lxcz || '|' || yb from ghs",
+         {"丽人美发用品公司|13800000001|2088886666|510000"}},
+        {"sp", "goods", "select txm || '|' || ppgg || '|' || xj || '|' || ztbj from sp order by id",
+         {"6901234567892|洗发水500ml|385000|打折", "2001|剪发|300000|不打折"}},
+        {"zp", "gifts", "select txm || '|' || ppgg || '|' || jfjs from zp", {"1001|精美毛巾|1000000"}},
+    };
+    for (const QString &ext : {QStringLiteral(".xlsx"), QStringLiteral(".xls")}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE((c.file + ext).toStdString());
+            const BatchImport::Result r = BatchImport::importFile(dm.ADOC1, c.mark, dataFile("calc/" + c.file + ext));
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(column(c.check), c.expected);
+            ASSERT_TRUE(dm.ADOC1.exec("delete from " + BatchImport::target(c.mark)->table
+                                      + (c.mark == "kh" ? QStringLiteral(" where bm <> '0'") : QString())));
+        }
+    }
+}
+
+TEST_F(ImportTest, AnyFirstSheetIsReadWhenThereIsNoSheet1)
+{
+    // A Python library names its sheet "Sheet"; a workbook in another
+    // language has its own name. "Sheet1" wins where it exists.
+    writeXlsx(file("python.xlsx"), {SupplierHeader, {"甲公司"}}, "Sheet");
+    ASSERT_TRUE(BatchImport::importFile(dm.ADOC1, "ghs", file("python.xlsx")).ok);
+
+    lxw_workbook *book = workbook_new(QFile::encodeName(file("two.xlsx")).constData());
+    worksheet_write_string(workbook_add_worksheet(book, "说明"), 0, 0, "名称", nullptr);
+    lxw_worksheet *sheet1 = workbook_add_worksheet(book, "Sheet1");
+    for (int c = 0; c < SupplierHeader.size(); ++c)
+        worksheet_write_string(sheet1, 0, lxw_col_t(c), SupplierHeader[c].toString().toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet1, 1, 0, "乙公司", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    ASSERT_TRUE(BatchImport::importFile(dm.ADOC1, "ghs", file("two.xlsx")).ok);
+    EXPECT_EQ(column("select mc from ghs order by id"), (QStringList{"甲公司", "乙公司"}));
+}
+
+TEST_F(ImportTest, ARefusalNamesTheRowTheColumnAndTheReason)
+{
+    lxw_workbook *book = workbook_new(QFile::encodeName(file("date_in_number.xlsx")).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Sheet1");
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy-mm-dd");
+    for (int c = 0; c < GoodsHeader.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), GoodsHeader[c].toString().toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet, 1, 1, "001", nullptr);
+    lxw_datetime dt = {2026, 3, 8, 0, 0, 0};
+    worksheet_write_datetime(sheet, 3, 5, &dt, date);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    writeXlsx(file("text_in_number.xlsx"), {GoodsHeader, {"洗护", "001", "洗发水", "瓶", "二十"}});
+    writeXlsx(file("too_big.xlsx"), {GoodsHeader, {}, {}, {}, {"洗护", "001", "洗发水", "瓶", 1e20}});
+
+    const struct
+    {
+        QString file, error;
+    } cases[] = {
+        {"date_in_number.xlsx", "第4行“销售单价”：应为数字，却是日期2026-03-08"},
+        {"text_in_number.xlsx", "第2行“采购单价”：“二十”不是数字"},
+        {"too_big.xlsx", "第5行“采购单价”：数字“100000000000000000000”太大"},
+    };
+    for (const auto &c : cases) {
+        const BatchImport::Result r = BatchImport::importFile(dm.ADOC1, "sp", file(c.file));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error) << r.error.toStdString();
+    }
+    EXPECT_EQ(count("sp"), 0);
+}
+
+} // namespace
