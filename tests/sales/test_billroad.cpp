@@ -1,0 +1,121 @@
+// The road of a bill after its checkout: taken back, changed in the till and
+// checked out again.
+#include "tillfixture.h"
+
+#include "members/ledger.h"
+#include "sales/Uxgxsmx1.h"
+#include "sales/Uxzxs1.h"
+#include "sales/bills.h"
+#include "widgets/moneyedit.h"
+
+namespace {
+
+class BillRoadTest : public ShopTest
+{
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        for (const char *card : {"1001", "1002", "1003"})
+            ASSERT_TRUE(Ledger::openingLine(dm->ADOC1, Ledger::MemberRef::card(QString::fromLatin1(card)),
+                                            {MemberLedger::Opening, {}, {}})
+                            .ok());
+    }
+
+    void takeBack(const QString &dh)
+    {
+        Modal::setHandler([&](QDialog &d) {
+            auto &p = dynamic_cast<TFxzxs1 &>(d);
+            EXPECT_TRUE(DM1->AQxsz1.locate(QStringLiteral("dh"), dh)) << s(dh);
+            p.xuan->click();
+            return int(QDialog::Rejected);
+        });
+        till->BB2->click();
+        Modal::setHandler({});
+    }
+
+    void changeQuantity(int row, const char *sl)
+    {
+        ASSERT_TRUE(till->lines().moveTo(row));
+        Modal::setHandler([&](QDialog &d) {
+            auto &e = dynamic_cast<TFxgxsmx1 &>(d);
+            e.sl->setText(QString::fromLatin1(sl));
+            e.BitBtn1->click();
+            return int(QDialog::Rejected);
+        });
+        till->SB3->click();
+        Modal::setHandler({});
+    }
+
+    void pay(const char *card, const char *cash)
+    {
+        checkout([&](TFzhaoling1 &z) {
+            z.zhifu->setText(QString::fromLatin1(card));
+            z.zhifu2->setText(QString::fromLatin1(cash));
+            z.BitBtn1->click();
+        });
+    }
+
+    QStringList balances() { return rows("select ye, zxf, zjf from kh where bm = '1001'"); }
+    QStringList stock() { return rows("select txm, kcsl from sp order by id"); }
+};
+
+TEST_F(BillRoadTest, CheckedOutTakenBackChangedAndCheckedOutAgain)
+{
+    openTill();
+    till->jsr->setText(QStringLiteral("张师傅"));
+    member(QStringLiteral("1001"), QStringLiteral("123"));
+    scan("A001"); // 85, 8.5 points
+    scan("S003"); // service item 42.5, 42.5 points
+    // 127.5 due: 50 by card, 40 in cash, 37.5 owed.
+    msgs.answers.push_back(Msg::Answer::No); // "否": the rest is owed
+    pay("50", "40");
+    EXPECT_EQ(balances(), QStringList{"150|127.5|61"});
+    EXPECT_EQ(stock(), (QStringList{"A001|9", "B002|5", "S003|0"}));
+    EXPECT_EQ(rows("select dh, qk from ysfx"), QStringList{"XS202403080001|37.5"});
+
+    const auto r = Bills::unaudit(dm->ADOC1, QStringLiteral("XS202403080001"), QStringLiteral("系统管理员"));
+    ASSERT_TRUE(r.ok()) << s(r.error);
+    EXPECT_EQ(balances(), QStringList{"200|0|10"});
+    EXPECT_EQ(stock(), (QStringList{"A001|10", "B002|5", "S003|0"}));
+    EXPECT_TRUE(rows("select * from ysfx").isEmpty());
+    EXPECT_TRUE(rows("select * from xsfx").isEmpty());
+    EXPECT_EQ(rows("select l.lx, l.bdye, l.bdzjf, l.bdzxf, l.ye, l.zjf, l.zxf from khls l join kh k on k.id = l.hyid "
+                   "where k.bm = '1001' order by l.id"),
+              (QStringList{"期初|200|10|0|200|10|0", "消费|-50|51|127.5|150|61|127.5",
+                           "反审|50|-51|-127.5|200|10|0"}));
+
+    // Back in the till as a held bill: one more of A001, then checked out.
+    msgs.clear();
+    takeBack(QStringLiteral("XS202403080001"));
+    EXPECT_EQ(s(till->ST1->text()), "修改");
+    EXPECT_EQ(s(till->hymc->text()), "王五");
+    EXPECT_EQ(s(till->E2->text()), "127.5");
+    changeQuantity(0, "2");
+    EXPECT_EQ(s(till->E2->text()), "212.5");
+    till->mm->setText(QStringLiteral("123"));
+    pay("200", "12.5");
+    EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
+    EXPECT_EQ(rows("select shbj, hjsl, hjje, bcjf, ysje, skzf, xjzf from xsglz"),
+              QStringList{"已审核|3|212.5|59.5|212.5|200|12.5"});
+    EXPECT_EQ(balances(), QStringList{"0|212.5|69.5"});
+    EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|5", "S003|0"}));
+    EXPECT_EQ(rows("select txm, sl, je from xsfx order by id"), (QStringList{"A001|2|170", "S003|1|42.5"}));
+    EXPECT_TRUE(rows("select * from ysfx").isEmpty());
+
+    // Another bill, deleted: nothing is given back.
+    till->jsr->setText(QStringLiteral("张师傅"));
+    scan("B002");
+    pay("0", "30");
+    EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|4", "S003|0"}));
+    ASSERT_TRUE(Bills::remove(dm->ADOC1, QStringLiteral("XS202403080002")).ok());
+    EXPECT_EQ(rows("select dh from xsglz"), QStringList{"XS202403080001"});
+    EXPECT_EQ(rows("select distinct dh from xsfx"), QStringList{"XS202403080001"});
+    EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|4", "S003|0"}));
+    EXPECT_EQ(balances(), QStringList{"0|212.5|69.5"});
+    const Ledger::CheckResult check = Ledger::check(dm->ADOC1);
+    ASSERT_TRUE(check.ok);
+    EXPECT_TRUE(check.mismatches.empty());
+}
+
+} // namespace
