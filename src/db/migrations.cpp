@@ -77,6 +77,13 @@ bool memberLedger(Connection &c, QString *)
                   {{":sj", Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
 }
 
+// Step 4. The device of the text receipt printer is a shop setting; empty
+// means the first parallel port.
+bool receiptPort(Connection &c, QString *)
+{
+    return c.exec(QStringLiteral("alter table danwei add column xpdk text not null default ''"));
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -114,6 +121,7 @@ const std::vector<Step> &steps()
         // Version 1: the schema of the first release; its files carry 0.
         {2, "单号唯一：xsglz、ysfx、yffx 的 dh", uniqueDocumentNumbers},
         {3, "会员流水 khls，每位会员一行期初", memberLedger},
+        {4, "小票打印机端口 danwei.xpdk", receiptPort},
     };
     return all;
 }
