@@ -6,7 +6,7 @@
 #include "db/datamodule.h"
 #include "shop.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -73,12 +73,5 @@ BENCHMARK(BM_PayablesList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    path(); // build the shop before timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchShop::runBenchmarks(argc, argv);
 }

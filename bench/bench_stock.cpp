@@ -11,7 +11,7 @@
 #include "stock/stockposting.h"
 #include "stock/stockqueries.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
@@ -237,12 +237,5 @@ BENCHMARK(BM_PurchaseStatistics)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    path(); // build the shop before timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchShop::runBenchmarks(argc, argv);
 }

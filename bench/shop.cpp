@@ -3,10 +3,12 @@
 #include "db/connection.h"
 #include "db/dbkey.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace BenchShop {
@@ -284,6 +286,18 @@ QString path()
         return p;
     }();
     return file;
+}
+
+int runBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    path();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace BenchShop

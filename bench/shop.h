@@ -48,4 +48,8 @@ QByteArray supplier(int i); // supplier i of 200
 QByteArray someCard(std::mt19937 &rng);
 QByteArray someCode(std::mt19937 &rng);
 
+// A benchmark program's main: an offscreen application (the windows need
+// one), the shop generated before any timing, then every benchmark.
+int runBenchmarks(int argc, char **argv);
+
 } // namespace BenchShop

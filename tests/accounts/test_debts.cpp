@@ -39,6 +39,22 @@ protected:
         const auto r = Debts::unaudit(c(), side, id);
         EXPECT_TRUE(r.ok()) << s(r.error);
     }
+    // Bill XS202403080001 of one service at 100 checked out for member 1001
+    // with 30 in cash: 70 owed as a receivable.
+    void checkoutOwing70()
+    {
+        exec("insert into sp (lb, txm, ppgg, dw, xj, kcsl, kcjg, kcje, ztbj) values "
+             "('服务类', 'S003', '剪发', '次', 1000000, 0, 0, 0, '打折')");
+        exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli) values "
+             "('XS202403080001', 'dz', '服务类', 'S003', '剪发', '次', 10000, 1000000, 1000000, 0, 0, 1000000)");
+        Posting::BillHeader bill;
+        bill.dh = "XS202403080001";
+        bill.rq = bill.kdrq = "2024-03-08";
+        bill.jsr = "张师傅";
+        bill.hybm = "1001";
+        bill.hymc = "王五";
+        ASSERT_TRUE(Posting::checkout(c(), bill, Posting::Mode::New, {m("100"), m("0"), m("30")}).ok());
+    }
 };
 
 TEST_F(DebtsTest, LifeOfAPayableWithAPaymentToZeroAndARefund)
@@ -73,17 +89,7 @@ TEST_F(DebtsTest, LifeOfAPayableWithAPaymentToZeroAndARefund)
 // zero -> un-audit -> edit and save
 TEST_F(DebtsTest, LifeOfACheckoutReceivable)
 {
-    exec("insert into sp (lb, txm, ppgg, dw, xj, kcsl, kcjg, kcje, ztbj) values "
-         "('服务类', 'S003', '剪发', '次', 1000000, 0, 0, 0, '打折')");
-    exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli) values "
-         "('XS202403080001', 'dz', '服务类', 'S003', '剪发', '次', 10000, 1000000, 1000000, 0, 0, 1000000)");
-    Posting::BillHeader bill;
-    bill.dh = "XS202403080001";
-    bill.rq = bill.kdrq = "2024-03-08";
-    bill.jsr = "张师傅";
-    bill.hybm = "1001";
-    bill.hymc = "王五";
-    ASSERT_TRUE(Posting::checkout(c(), bill, Posting::Mode::New, {m("100"), m("0"), m("30")}).ok());
+    checkoutOwing70();
     EXPECT_EQ(rows("select dh, hybm, hymc, qk, bz from ysfx"), QStringList{"XS202403080001|1001|王五|70|销售欠款"});
 
     const qint64 first = settle(Side::Receivable, pay("XS202403080001", "30"));
@@ -105,17 +111,7 @@ TEST_F(DebtsTest, LifeOfACheckoutReceivable)
 // nor deleted until the receipt is taken back.
 TEST_F(DebtsTest, AReceiptHoldsItsBillUntilTakenBack)
 {
-    exec("insert into sp (lb, txm, ppgg, dw, xj, kcsl, kcjg, kcje, ztbj) values "
-         "('服务类', 'S003', '剪发', '次', 1000000, 0, 0, 0, '打折')");
-    exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli) values "
-         "('XS202403080001', 'dz', '服务类', 'S003', '剪发', '次', 10000, 1000000, 1000000, 0, 0, 1000000)");
-    Posting::BillHeader bill;
-    bill.dh = "XS202403080001";
-    bill.rq = bill.kdrq = "2024-03-08";
-    bill.jsr = "张师傅";
-    bill.hybm = "1001";
-    bill.hymc = "王五";
-    ASSERT_TRUE(Posting::checkout(c(), bill, Posting::Mode::New, {m("100"), m("0"), m("30")}).ok());
+    checkoutOwing70();
     const qint64 receipt = settle(Side::Receivable, pay("XS202403080001", "30"));
     const QStringList held = FaultHarness::snapshot(c());
 

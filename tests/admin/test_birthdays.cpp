@@ -4,13 +4,11 @@
 #include "admin/Utixing1.h"
 #include "admin/birthdays.h"
 #include "reports/Udypreview1.h"
-#include "reports/export.h"
-#include "reports/import.h"
+#include "support/exportcapture.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -135,22 +133,7 @@ TEST_F(BirthdayTest, PrintAndExportTheDayShown)
     EXPECT_TRUE(texts.contains(QStringLiteral("会员10"))) << texts.join(u' ').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("会员12")));
 
-    QTemporaryDir out;
-    GridExport::setFolder(out.path());
-    QString opened;
-    GridExport::setOpener([&](const QString &path) {
-        opened = path;
-        return true;
-    });
-    t->button(QStringLiteral("SB99"))->click();
-    GridExport::setOpener({});
-    GridExport::setFolder({});
-    const auto sheet = BatchImport::readSheet(opened);
-    ASSERT_TRUE(sheet) << opened.toStdString();
-    QStringList cells;
-    for (const auto &row : sheet->rows())
-        for (const auto &cell : row.cells)
-            cells << cell.second.text;
+    const QStringList cells = TestSupport::exportedCells([&] { t->button(QStringLiteral("SB99"))->click(); });
     EXPECT_TRUE(cells.contains(QStringLiteral("会员10"))) << cells.join(u' ').toStdString();
     EXPECT_FALSE(cells.contains(QStringLiteral("会员12")));
 }

@@ -4,12 +4,9 @@
 
 #include "records/Utjsp2.h"
 #include "reports/Udypreview1.h"
-#include "reports/export.h"
-#include "reports/import.h"
 #include "stock/Ucgfx1.h"
 #include "stock/Ukcfx1.h"
-
-#include <QTemporaryDir>
+#include "support/exportcapture.h"
 
 namespace {
 
@@ -29,30 +26,6 @@ protected:
         drivers.remove(QStringLiteral("TFdyPreview1"));
         return texts;
     }
-
-    // The header row and the cells of an exported list.
-    QStringList exported(const std::function<void()> &doExport)
-    {
-        QTemporaryDir out;
-        GridExport::setFolder(out.path());
-        QString opened;
-        GridExport::setOpener([&](const QString &path) {
-            opened = path;
-            return true;
-        });
-        doExport();
-        GridExport::setOpener({});
-        GridExport::setFolder({});
-        QString error;
-        const auto sheet = BatchImport::readSheet(opened, &error);
-        EXPECT_TRUE(sheet) << s(opened) << s(error);
-        QStringList cells;
-        if (sheet)
-            for (const auto &row : sheet->rows())
-                for (const auto &cell : row.cells)
-                    cells << cell.second.text;
-        return cells;
-    }
 };
 
 TEST_F(StockPrintTest, StockListPrintsAndExportsPricesOnlyWhenShown)
@@ -65,13 +38,13 @@ TEST_F(StockPrintTest, StockListPrintsAndExportsPricesOnlyWhenShown)
     const QStringList withPrices = previewed([&] { shown.printPrices(); });
     EXPECT_TRUE(withPrices.contains(QStringLiteral("30.00"))) << s(withPrices.join(u' '));
     EXPECT_TRUE(withPrices.contains(QStringLiteral("43.00")));
-    EXPECT_TRUE(exported([&] { shown.exportGrid(); }).contains(QStringLiteral("30")));
+    EXPECT_TRUE(TestSupport::exportedCells([&] { shown.exportGrid(); }).contains(QStringLiteral("30")));
 
     // Prices hidden: neither the print nor the export carries them.
     TFkcfx1 hidden({QStringLiteral("店员"), false, false});
     EXPECT_TRUE(previewed([&] { hidden.printPrices(); }).isEmpty());
     EXPECT_EQ(msgs.lastText(), QStringLiteral("库存价格未显示，不可打印！"));
-    const QStringList cells = exported([&] { hidden.exportGrid(); });
+    const QStringList cells = TestSupport::exportedCells([&] { hidden.exportGrid(); });
     EXPECT_TRUE(cells.contains(QStringLiteral("洗发水"))) << s(cells.join(u' '));
     EXPECT_FALSE(cells.contains(QStringLiteral("30")));
     EXPECT_FALSE(cells.contains(QStringLiteral("2.6")));
