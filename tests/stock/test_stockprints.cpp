@@ -34,10 +34,11 @@ TEST_F(StockPrintTest, StockListPrintsAndExportsPricesOnlyWhenShown)
     const QStringList plain = previewed([&] { shown.printPlain(); });
     EXPECT_TRUE(plain.contains(QStringLiteral("洗发水"))) << s(plain.join(u' '));
     EXPECT_TRUE(plain.contains(QStringLiteral("发胶")));
-    EXPECT_FALSE(plain.contains(QStringLiteral("30.00")));
+    for (const char *price : {"30", "43", "2.6", "库存金额"})
+        EXPECT_FALSE(plain.contains(QString::fromUtf8(price))) << price;
     const QStringList withPrices = previewed([&] { shown.printPrices(); });
-    EXPECT_TRUE(withPrices.contains(QStringLiteral("30.00"))) << s(withPrices.join(u' '));
-    EXPECT_TRUE(withPrices.contains(QStringLiteral("43.00")));
+    for (const char *price : {"30", "43", "2.6", "库存金额"})
+        EXPECT_TRUE(withPrices.contains(QString::fromUtf8(price))) << price << s(withPrices.join(u' '));
     EXPECT_TRUE(TestSupport::exportedCells([&] { shown.exportGrid(); }).contains(QStringLiteral("30")));
 
     // Prices hidden: neither the print nor the export carries them.
@@ -65,9 +66,11 @@ TEST_F(StockPrintTest, PurchaseRecordsPrintTheirLinesAndTotals)
     TFcgfx1 records;
     ASSERT_EQ(records.dataset()->recordCount(), 1);
     const QStringList texts = previewed([&] { click(&records, QStringLiteral("SB88")); });
-    EXPECT_TRUE(texts.contains(QStringLiteral("丽华'公司"))) << s(texts.join(u' '));
-    EXPECT_TRUE(texts.contains(QStringLiteral("洗发水")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("10.00")));
+    // The line and the totals: 4 at 2.5 make 10.
+    const QStringList line{"2024-03-08", "A001", "洗发水", "瓶", "4", "2.5", "10", "总计"};
+    for (const QString &t : line)
+        EXPECT_TRUE(texts.contains(t)) << s(t) << s(texts.join(u' '));
+    EXPECT_EQ(texts.count(QStringLiteral("10")), 2) << "the amount and its total";
 }
 
 TEST_F(StockPrintTest, PictureWindowOpensOnTheCurrentGoods)
