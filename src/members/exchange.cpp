@@ -149,7 +149,7 @@ Result save(Connection &c, const Entry &e, const QString &czy, qint64 id)
     if (!gift)
         return fail(c);
     if (gift->id == 0)
-        return refuse(Status::NoGift, QStringLiteral("品名规格型号不可为空！"));
+        return refuse(Status::NoGift, QStringLiteral("找不到赠品“%1”（%2，%3），不可兑换！").arg(e.ppgg, e.txm, e.dw));
     const Money bcjf = points(e.sl, gift->jfjs);
     if (!bcjf.isValid())
         return refuse(Status::Invalid, QStringLiteral("数值超出范围！"));

@@ -8,6 +8,7 @@
 #include "members/Uduihuan1.h"
 #include "members/Utjdui1.h"
 #include "members/ledger.h"
+#include "reports/Udypreview1.h"
 #include "widgets/datagrid.h"
 #include "widgets/mdichildren.h"
 #include "widgets/moneyedit.h"
@@ -121,9 +122,15 @@ TEST_F(ExchangeWindows, AnExchangeTakesPointsAndStockAndUnauditEditAndDeleteBeha
         click(&d, "xuan");
         return int(QDialog::Accepted);
     });
+    dialogs.on(QStringLiteral("TFkh2"), [](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("1001"));
+        click(&d, "xuan");
+        return int(QDialog::Accepted);
+    });
     add(list, [&](TFtjdui1 &d) {
         EXPECT_EQ(s(d.windowTitle()), "新增兑换赠品");
-        d.Edit1->setText(QStringLiteral("1001"));
+        d.SpeedButton1->click();
+        EXPECT_EQ(s(d.Edit1->text()), "1001");
         EXPECT_EQ(s(d.Edit2->text()), "张三");
         EXPECT_EQ(s(d.Edit11->text()), "100");
         // The quantity first: the points follow the gift when it comes.
@@ -163,6 +170,17 @@ TEST_F(ExchangeWindows, AnExchangeTakesPointsAndStockAndUnauditEditAndDeleteBeha
     EXPECT_EQ(count(QStringLiteral("duihuan")), 2);
     EXPECT_EQ(s(list.panelText(2)), "3");
     EXPECT_EQ(s(list.panelText(4)), "100");
+    QStringList printed;
+    dialogs.on(QStringLiteral("TFdyPreview1"), [&](QDialog &d) {
+        for (const Rpt::Page &p : static_cast<TFdyPreview1 &>(d).report().pages)
+            printed << p.texts();
+        return int(QDialog::Rejected);
+    });
+    click(&list, "SB88");
+    for (const char *text : {"兑换赠品明细表", "香皂", "毛巾", "张三"})
+        EXPECT_TRUE(std::any_of(printed.begin(), printed.end(),
+                                [&](const QString &t) { return t.endsWith(QString::fromUtf8(text)); }))
+            << text << ": " << s(printed.join(u','));
 
     // Un-audit by the pop-up menu gives the points and the stock back.
     list.dataset()->first();

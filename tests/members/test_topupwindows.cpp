@@ -8,6 +8,7 @@
 #include "members/Utjcz1.h"
 #include "members/ledger.h"
 #include "members/topup.h"
+#include "reports/Udypreview1.h"
 #include "reports/receipttext.h"
 #include "widgets/datagrid.h"
 #include "widgets/daterange.h"
@@ -257,6 +258,18 @@ TEST_F(TopUpWindows, TheBonusOfTheTiersIsOfferedKeptApartAndTakenBackWithThePaym
     EXPECT_EQ(s(balance("1001")), "2359.99");
     EXPECT_EQ(s(list.panelText(2)), "2099.99");
     EXPECT_EQ(s(list.panelText(4)), "210");
+    // The print shows paid and bonus apart, each with its total.
+    QStringList printed;
+    dialogs.on(QStringLiteral("TFdyPreview1"), [&](QDialog &d) {
+        for (const Rpt::Page &p : static_cast<TFdyPreview1 &>(d).report().pages)
+            printed << p.texts();
+        return int(QDialog::Rejected);
+    });
+    click(&list, "SB88");
+    for (const char *text : {"会员充款明细", "充款金额", "赠送金额", "1200", "150", "60", "2099.99", "210"})
+        EXPECT_TRUE(std::any_of(printed.begin(), printed.end(),
+                                [&](const QString &t) { return t.endsWith(QString::fromUtf8(text)); }))
+            << text << ": " << s(printed.join(u','));
 
     // Un-auditing the top-up with a bonus takes both back.
     list.dataset()->locate(QStringLiteral("id"), 3);
