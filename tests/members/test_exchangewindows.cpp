@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -324,6 +325,42 @@ TEST_F(ExchangeWindows, TheQueryFindsByMemberGiftEmployeeAndAuditMark)
     EXPECT_EQ(query("", "", 2), (QStringList{"A'1/G2", "1001/G1"}));
     EXPECT_EQ(query("%", "", 0), QStringList{});
     EXPECT_EQ(s(list.panelText(2)), "0");
+}
+
+TEST_F(ExchangeWindows, EnterMovesOnOrOpensThePickerOfAnEmptyField)
+{
+    TFduihuan1 list;
+    list.show();
+    add(list, [&](TFtjdui1 &d) {
+        d.show();
+        const auto enter = [&](QWidget *w) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+        };
+        enter(d.Edit1); // no member: the member picker
+        EXPECT_EQ(dialogs.seen.last(), QStringLiteral("TFkh2"));
+        d.Edit1->setText(QStringLiteral("1001"));
+        enter(d.Edit1);
+        EXPECT_EQ(d.focusWidget(), d.Edit3);
+        enter(d.Edit3); // no handler: the employee picker fills it
+        EXPECT_EQ(dialogs.seen.last(), QStringLiteral("TFyg2"));
+        EXPECT_EQ(s(d.Edit3->text()), "小王");
+        enter(d.Edit3);
+        EXPECT_EQ(d.focusWidget(), d.Edit4);
+        EXPECT_EQ(s(d.SAO->text()), "sao");
+        enter(d.Edit4); // no gift: the gift picker
+        EXPECT_EQ(dialogs.seen.last(), QStringLiteral("TFzp2"));
+        EXPECT_EQ(s(d.SAO->text()), "sao");
+        d.Edit4->setText(QStringLiteral("G1"));
+        enter(d.Edit4);
+        EXPECT_EQ(d.focusWidget(), d.Edit8);
+        enter(d.Edit8);
+        EXPECT_EQ(d.focusWidget(), d.Edit10);
+        d.Edit8->setText(QStringLiteral("1"));
+        enter(d.Edit10); // the last field saves
+        EXPECT_EQ(s(d.Edit11->text()), "70");
+    });
+    EXPECT_EQ(count(QStringLiteral("duihuan")), 1);
 }
 
 TEST_F(ExchangeWindows, TheMenuTheChartAndTheToolbarOpenTheListsAsPermissionsAllow)

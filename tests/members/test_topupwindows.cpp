@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -304,6 +305,42 @@ TEST_F(TopUpWindows, TheReceiptShowsPaidAndBonusApartAndIsPrintedOnlyWhenAsked)
     EXPECT_TRUE(bytes.contains(ReceiptText::toGbk(QStringLiteral("赠送金额：人民币50.0"))));
     // The balance after: 50 + 550 before it, 550 with it.
     EXPECT_TRUE(bytes.contains(ReceiptText::toGbk(QStringLiteral("卡内余额：人民币1150.0"))));
+}
+
+TEST_F(TopUpWindows, EnterMovesOnOrOpensThePickerOfAnEmptyField)
+{
+    dialogs.on(QStringLiteral("TFkh2"), [](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("1001"));
+        click(&d, "xuan");
+        return int(QDialog::Accepted);
+    });
+    TFczfx1 list;
+    list.show();
+    add(list, [&](TFtjcz1 &d) {
+        d.show();
+        EXPECT_EQ(d.focusWidget(), d.hybm);
+        const auto enter = [&](QWidget *w) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+        };
+        enter(d.hymc); // no member: the member picker fills the card
+        EXPECT_EQ(dialogs.seen.last(), QStringLiteral("TFkh2"));
+        EXPECT_EQ(s(d.hymc->text()), "张三");
+        enter(d.hymc);
+        EXPECT_EQ(d.focusWidget(), d.mm);
+        enter(d.hybm);
+        EXPECT_EQ(d.focusWidget(), d.mm);
+        enter(d.mm);
+        EXPECT_EQ(d.focusWidget(), d.ye);
+        d.je->setText(QStringLiteral("25"));
+        enter(d.jsr); // no handler: the employee picker
+        EXPECT_EQ(s(d.jsr->text()), "小王");
+        enter(d.jsr);
+        EXPECT_EQ(d.focusWidget(), d.bz);
+        enter(d.bz); // saves
+        EXPECT_TRUE(d.hybm->text().isEmpty());
+    });
+    EXPECT_EQ(s(balance("1001")), "75");
 }
 
 TEST_F(TopUpWindows, NamesWithQuotesAndPercentAreStoredAndFoundExactly)
