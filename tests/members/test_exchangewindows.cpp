@@ -8,6 +8,7 @@
 #include "members/Uduihuan1.h"
 #include "members/Utjdui1.h"
 #include "members/ledger.h"
+#include "records/Uzp1.h"
 #include "reports/Udypreview1.h"
 #include "widgets/datagrid.h"
 #include "widgets/mdichildren.h"
@@ -115,6 +116,8 @@ protected:
 
 TEST_F(ExchangeWindows, AnExchangeTakesPointsAndStockAndUnauditEditAndDeleteBehave)
 {
+    TFzp1 gifts;
+    gifts.show();
     TFduihuan1 list;
     list.show();
     EXPECT_EQ(s(list.panelText(6)), "默认显示当天兑换");
@@ -168,6 +171,9 @@ TEST_F(ExchangeWindows, AnExchangeTakesPointsAndStockAndUnauditEditAndDeleteBeha
     EXPECT_EQ(s(points("1001")), "0");
     EXPECT_EQ(s(stock("G1")), s(raw("3") + "/" + raw("7.5")));
     EXPECT_EQ(s(stock("G2")), "0/0");
+    // An open gift list follows.
+    gifts.dataset()->locate(QStringLiteral("txm"), QStringLiteral("G1"));
+    EXPECT_EQ(s(gifts.dataset()->text(QStringLiteral("sl"))), "3");
     EXPECT_EQ(count(QStringLiteral("duihuan")), 2);
     EXPECT_EQ(s(list.panelText(2)), "3");
     EXPECT_EQ(s(list.panelText(4)), "100");

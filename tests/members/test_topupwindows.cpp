@@ -5,6 +5,7 @@
 #include "members/Ucxcz1.h"
 #include "members/Uczfx1.h"
 #include "members/Uczzs1.h"
+#include "members/Ukh1.h"
 #include "members/Utjcz1.h"
 #include "members/ledger.h"
 #include "members/topup.h"
@@ -99,6 +100,8 @@ protected:
 
 TEST_F(TopUpWindows, TopUpUnauditEditWithdrawAndDeleteMoveTheBalanceAsTheyShould)
 {
+    TFkh1 members;
+    members.show();
     TFczfx1 list;
     list.show();
     EXPECT_EQ(s(list.panelText(5)), "默认显示当天数据");
@@ -118,11 +121,15 @@ TEST_F(TopUpWindows, TopUpUnauditEditWithdrawAndDeleteMoveTheBalanceAsTheyShould
     });
     EXPECT_EQ(s(balance("1001")), "150");
     EXPECT_EQ(s(list.panelText(2)), "100");
+    // An open member list follows.
+    members.dataset()->locate(QStringLiteral("bm"), QStringLiteral("1001"));
+    EXPECT_EQ(s(members.dataset()->text(QStringLiteral("ye"))), "150");
 
     // Un-audit after the question; a second time is refused.
     click(&list, "SB33");
     EXPECT_EQ(s(msgs.lastText()), "确定要反审么？");
     EXPECT_EQ(s(balance("1001")), "50");
+    EXPECT_EQ(s(members.dataset()->text(QStringLiteral("ye"))), "50");
     EXPECT_EQ(s(list.dataset()->text(QStringLiteral("shbj"))), "未审核");
     list.popupMenu()->actions().at(1)->trigger(); // "反审核" as the toolbar's
     EXPECT_EQ(s(msgs.lastText()), "数据已经反审！");
