@@ -99,6 +99,7 @@ void TFczfx1::unauditRow()
     }
     dataset()->refresh();
     dataset()->locate(QStringLiteral("id"), id);
+    MoneyKit::refreshIfOpen(DM1->AQkh1);
 }
 
 void TFczfx1::addRow()

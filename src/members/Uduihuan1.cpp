@@ -93,6 +93,8 @@ void TFduihuan1::unauditRow()
     }
     dataset()->refresh();
     dataset()->locate(QStringLiteral("id"), id);
+    MoneyKit::refreshIfOpen(DM1->AQkh1);
+    MoneyKit::refreshIfOpen(DM1->AQzp1);
 }
 
 void TFduihuan1::addRow()

@@ -34,6 +34,12 @@ Money sumShown(const Dataset &q, const QString &field)
     return total;
 }
 
+void refreshIfOpen(Dataset &q)
+{
+    if (q.isOpen())
+        q.refresh();
+}
+
 QString dateText(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));

@@ -21,6 +21,10 @@ namespace MoneyKit {
 bool runStatement(Dataset &q, const QStringList &lines, const Bindings &bindings = {});
 // The sum of a number field over the rows shown (0 when closed).
 Money sumShown(const Dataset &q, const QString &field);
+// Runs an open query again (staying near its row), so that a list showing
+// the members or the gifts follows what a posting changed; a closed one is
+// left closed.
+void refreshIfOpen(Dataset &q);
 // The dates as stored.
 QString dateText(const QDate &date);
 

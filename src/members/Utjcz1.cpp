@@ -253,6 +253,7 @@ void TFtjcz1::save()
         Msg::warn(this, r.error);
         return;
     }
+    MoneyKit::refreshIfOpen(DM1->AQkh1);
     Dataset &q = DM1->AQczfx1;
     if (q.isOpen()) {
         q.refresh();

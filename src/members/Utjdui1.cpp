@@ -263,6 +263,8 @@ void TFtjdui1::save()
         Msg::info(this, r.error);
         return;
     }
+    MoneyKit::refreshIfOpen(DM1->AQkh1);
+    MoneyKit::refreshIfOpen(DM1->AQzp1);
     Edit11->setText(r.pointsAfter.toShort());
     Dataset &q = DM1->AQduihuan1;
     if (q.isOpen()) {

@@ -8,6 +8,7 @@
 #include "members/Uduihuan1.h"
 #include "members/Utjdui1.h"
 #include "members/ledger.h"
+#include "records/Uzp1.h"
 #include "reports/Udypreview1.h"
 #include "widgets/datagrid.h"
 #include "widgets/mdichildren.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -114,6 +116,8 @@ protected:
 
 TEST_F(ExchangeWindows, AnExchangeTakesPointsAndStockAndUnauditEditAndDeleteBehave)
 {
+    TFzp1 gifts;
+    gifts.show();
     TFduihuan1 list;
     list.show();
     EXPECT_EQ(s(list.panelText(6)), "默认显示当天兑换");
@@ -167,6 +171,9 @@ TEST_F(ExchangeWindows, AnExchangeTakesPointsAndStockAndUnauditEditAndDeleteBeha
     EXPECT_EQ(s(points("1001")), "0");
     EXPECT_EQ(s(stock("G1")), s(raw("3") + "/" + raw("7.5")));
     EXPECT_EQ(s(stock("G2")), "0/0");
+    // An open gift list follows.
+    gifts.dataset()->locate(QStringLiteral("txm"), QStringLiteral("G1"));
+    EXPECT_EQ(s(gifts.dataset()->text(QStringLiteral("sl"))), "3");
     EXPECT_EQ(count(QStringLiteral("duihuan")), 2);
     EXPECT_EQ(s(list.panelText(2)), "3");
     EXPECT_EQ(s(list.panelText(4)), "100");
@@ -324,6 +331,42 @@ TEST_F(ExchangeWindows, TheQueryFindsByMemberGiftEmployeeAndAuditMark)
     EXPECT_EQ(query("", "", 2), (QStringList{"A'1/G2", "1001/G1"}));
     EXPECT_EQ(query("%", "", 0), QStringList{});
     EXPECT_EQ(s(list.panelText(2)), "0");
+}
+
+TEST_F(ExchangeWindows, EnterMovesOnOrOpensThePickerOfAnEmptyField)
+{
+    TFduihuan1 list;
+    list.show();
+    add(list, [&](TFtjdui1 &d) {
+        d.show();
+        const auto enter = [&](QWidget *w) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+        };
+        enter(d.Edit1); // no member: the member picker
+        EXPECT_EQ(dialogs.seen.last(), QStringLiteral("TFkh2"));
+        d.Edit1->setText(QStringLiteral("1001"));
+        enter(d.Edit1);
+        EXPECT_EQ(d.focusWidget(), d.Edit3);
+        enter(d.Edit3); // no handler: the employee picker fills it
+        EXPECT_EQ(dialogs.seen.last(), QStringLiteral("TFyg2"));
+        EXPECT_EQ(s(d.Edit3->text()), "小王");
+        enter(d.Edit3);
+        EXPECT_EQ(d.focusWidget(), d.Edit4);
+        EXPECT_EQ(s(d.SAO->text()), "sao");
+        enter(d.Edit4); // no gift: the gift picker
+        EXPECT_EQ(dialogs.seen.last(), QStringLiteral("TFzp2"));
+        EXPECT_EQ(s(d.SAO->text()), "sao");
+        d.Edit4->setText(QStringLiteral("G1"));
+        enter(d.Edit4);
+        EXPECT_EQ(d.focusWidget(), d.Edit8);
+        enter(d.Edit8);
+        EXPECT_EQ(d.focusWidget(), d.Edit10);
+        d.Edit8->setText(QStringLiteral("1"));
+        enter(d.Edit10); // the last field saves
+        EXPECT_EQ(s(d.Edit11->text()), "70");
+    });
+    EXPECT_EQ(count(QStringLiteral("duihuan")), 1);
 }
 
 TEST_F(ExchangeWindows, TheMenuTheChartAndTheToolbarOpenTheListsAsPermissionsAllow)

@@ -5,6 +5,7 @@
 #include "members/Ucxcz1.h"
 #include "members/Uczfx1.h"
 #include "members/Uczzs1.h"
+#include "members/Ukh1.h"
 #include "members/Utjcz1.h"
 #include "members/ledger.h"
 #include "members/topup.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -98,6 +100,8 @@ protected:
 
 TEST_F(TopUpWindows, TopUpUnauditEditWithdrawAndDeleteMoveTheBalanceAsTheyShould)
 {
+    TFkh1 members;
+    members.show();
     TFczfx1 list;
     list.show();
     EXPECT_EQ(s(list.panelText(5)), "默认显示当天数据");
@@ -117,11 +121,15 @@ TEST_F(TopUpWindows, TopUpUnauditEditWithdrawAndDeleteMoveTheBalanceAsTheyShould
     });
     EXPECT_EQ(s(balance("1001")), "150");
     EXPECT_EQ(s(list.panelText(2)), "100");
+    // An open member list follows.
+    members.dataset()->locate(QStringLiteral("bm"), QStringLiteral("1001"));
+    EXPECT_EQ(s(members.dataset()->text(QStringLiteral("ye"))), "150");
 
     // Un-audit after the question; a second time is refused.
     click(&list, "SB33");
     EXPECT_EQ(s(msgs.lastText()), "确定要反审么？");
     EXPECT_EQ(s(balance("1001")), "50");
+    EXPECT_EQ(s(members.dataset()->text(QStringLiteral("ye"))), "50");
     EXPECT_EQ(s(list.dataset()->text(QStringLiteral("shbj"))), "未审核");
     list.popupMenu()->actions().at(1)->trigger(); // "反审核" as the toolbar's
     EXPECT_EQ(s(msgs.lastText()), "数据已经反审！");
@@ -304,6 +312,42 @@ TEST_F(TopUpWindows, TheReceiptShowsPaidAndBonusApartAndIsPrintedOnlyWhenAsked)
     EXPECT_TRUE(bytes.contains(ReceiptText::toGbk(QStringLiteral("赠送金额：人民币50.0"))));
     // The balance after: 50 + 550 before it, 550 with it.
     EXPECT_TRUE(bytes.contains(ReceiptText::toGbk(QStringLiteral("卡内余额：人民币1150.0"))));
+}
+
+TEST_F(TopUpWindows, EnterMovesOnOrOpensThePickerOfAnEmptyField)
+{
+    dialogs.on(QStringLiteral("TFkh2"), [](QDialog &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("1001"));
+        click(&d, "xuan");
+        return int(QDialog::Accepted);
+    });
+    TFczfx1 list;
+    list.show();
+    add(list, [&](TFtjcz1 &d) {
+        d.show();
+        EXPECT_EQ(d.focusWidget(), d.hybm);
+        const auto enter = [&](QWidget *w) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+        };
+        enter(d.hymc); // no member: the member picker fills the card
+        EXPECT_EQ(dialogs.seen.last(), QStringLiteral("TFkh2"));
+        EXPECT_EQ(s(d.hymc->text()), "张三");
+        enter(d.hymc);
+        EXPECT_EQ(d.focusWidget(), d.mm);
+        enter(d.hybm);
+        EXPECT_EQ(d.focusWidget(), d.mm);
+        enter(d.mm);
+        EXPECT_EQ(d.focusWidget(), d.ye);
+        d.je->setText(QStringLiteral("25"));
+        enter(d.jsr); // no handler: the employee picker
+        EXPECT_EQ(s(d.jsr->text()), "小王");
+        enter(d.jsr);
+        EXPECT_EQ(d.focusWidget(), d.bz);
+        enter(d.bz); // saves
+        EXPECT_TRUE(d.hybm->text().isEmpty());
+    });
+    EXPECT_EQ(s(balance("1001")), "75");
 }
 
 TEST_F(TopUpWindows, NamesWithQuotesAndPercentAreStoredAndFoundExactly)
