@@ -10,6 +10,7 @@
 #include "members/Uczfx1.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "sales/Uxsgl1.h"
 #include "widgets/daterange.h"
 #include "widgets/mdichildren.h"
 #include "widgets/msg.h"
@@ -101,7 +102,14 @@ void TFyyrb1::openSource()
     if (!requireOpen() || !requireRows(QStringLiteral("没有数据，请先统计！")))
         return;
     const QString source = m_figures->text(QStringLiteral("ly"));
-    if (source == Takings::TopUps)
+    if (source == Takings::Bills) {
+        if (QMdiArea *area = MdiChildren::areaOf(this)) {
+            SalesQueries::BillFilter f;
+            f.shbj = QStringLiteral("已审核");
+            f.dates = {m_from, m_to};
+            MdiChildren::activateOrCreate<TFxsgl1>(area, [] { return new TFxsgl1; })->showBills(f);
+        }
+    } else if (source == Takings::TopUps)
         showRange<TFczfx1>(this, source, m_from, m_to, &TFczfx1::showTotals);
     else if (source == Takings::Receipts)
         showRange<TFskfx1>(this, source, m_from, m_to, &TFskfx1::showTotal);

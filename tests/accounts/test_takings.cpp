@@ -5,6 +5,7 @@
 #include "accounts/Uyyrb1.h"
 #include "members/Uczfx1.h"
 #include "members/topup.h"
+#include "sales/Uxsgl1.h"
 #include "reports/Udypreview1.h"
 #include "support/application.h"
 #include "support/exportcapture.h"
@@ -117,6 +118,13 @@ TEST_F(TakingsTest, AFigureOpensTheListBehindItOnTheRange)
     TFczfx1 *topUps = MdiChildren::find<TFczfx1>(w.mdiArea());
     ASSERT_NE(topUps, nullptr);
     EXPECT_EQ(topUps->dataset()->recordCount(), 3) << "the day's top-ups, the one taken back too";
+
+    // The bills behind 应收金额: the day's checked-out bills, not the held one.
+    ASSERT_TRUE(t->dataset()->locate(QStringLiteral("xm"), QStringLiteral("应收金额")));
+    t->openSource();
+    TFxsgl1 *bills = MdiChildren::find<TFxsgl1>(w.mdiArea());
+    ASSERT_NE(bills, nullptr);
+    EXPECT_EQ(bills->dataset()->recordCount(), 3);
 }
 
 TEST_F(TakingsTest, PrintAndExportCarryTheFigures)
