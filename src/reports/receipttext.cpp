@@ -100,6 +100,7 @@ QByteArray bill(const BillReceipt &b)
     out.add(Rule);
     out.add(QStringLiteral("应付：人民币") + b.amountDue.toFixed1());
     out.add(QStringLiteral("付款：人民币") + b.cardPayment.toFixed1());
+    out.add(QStringLiteral("现金：人民币") + b.cashPayment.toFixed1());
     out.add(QStringLiteral("找零：人民币") + b.change.toFixed1());
     if (b.memberLevel != NoCardLevel) {
         out.add(QStringLiteral("会员：") + b.cardNumber + u' ' + b.memberName);
