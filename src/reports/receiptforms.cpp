@@ -78,7 +78,8 @@ Rpt::Report narrowPage(ReceiptForm form, const QString &title)
 {
     Rpt::Report r;
     r.title = title;
-    r.paperMm = QSizeF(57, 70);
+    // A page of the roll: a bill of two lines with its payment lines fits one.
+    r.paperMm = QSizeF(57, 74);
     r.marginsMm = form == ReceiptForm::Narrow ? QMarginsF(5, 0, 4, 0) : QMarginsF(0, 0, 0, 0);
     r.baseFont = Rpt::pixelFont(Rpt::SongTi, 12);
     r.printerPaper = true;

@@ -19,7 +19,7 @@ TEST(QtTranslations, FileDialogInChinese)
     auto *lookIn = d.findChild<QLabel *>(QStringLiteral("lookInLabel"));
     ASSERT_NE(lookIn, nullptr);
     EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
-    EXPECT_TRUE(lookIn->text().contains(QStringLiteral("查看"))) << lookIn->text().toStdString();
+    EXPECT_TRUE(lookIn->text().contains(QStringLiteral("查找范围"))) << lookIn->text().toStdString();
     auto *name = d.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->text().contains(QStringLiteral("文件名"))) << name->text().toStdString();

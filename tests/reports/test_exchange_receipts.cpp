@@ -168,7 +168,7 @@ TEST_F(ReceiptPort, PrintModeChoosesTheTextReceiptOrNothing)
     const QString port = dir.filePath(QStringLiteral("lp0"));
     ReceiptText::setPortPath(port);
     ReceiptPrint::ShopSettings shop{QStringLiteral("并口小票"), QStringLiteral("本店"), QStringLiteral("单据脚注"),
-                                    QString(), QStringLiteral("小票脚注"), QString()};
+                                    QString(), QStringLiteral("小票脚注"), QString(), QString()};
     BillReceipt bill = memberBill();
     bill.heading.clear();
     ASSERT_TRUE(ReceiptPrint::printBill(nullptr, bill, shop));
@@ -215,7 +215,7 @@ TEST(ReceiptPrintMode, FormModesPrintTheirFormWithTheShopTexts)
     } cases[] = {{"USB口小票1", 57}, {"USB口小票2", 57}, {"普通单据", 241}};
     for (const auto &c : cases) {
         const ReceiptPrint::ShopSettings shop{c.mode, QStringLiteral("本店抬头"), QStringLiteral("单据脚注"), QString(),
-                                              QStringLiteral("小票脚注"), QString()};
+                                              QStringLiteral("小票脚注"), QString(), QString()};
         printed.clear();
         printerWorks = true;
         EXPECT_TRUE(ReceiptPrint::printBill(nullptr, memberBill(), shop)) << c.mode.toStdString();

@@ -161,8 +161,12 @@ TEST(ReceiptForms, LongBillsContinueOnMorePagesWithTheTitleOnlyFirst)
         const Rpt::Rendered r = ReceiptForms::layOutBill(b, form);
         ASSERT_GT(r.pageCount(), 1);
         int lines = 0;
+        QString last;
         for (int p = 0; p < r.pageCount(); ++p) {
-            lines += int(r.pages[p].find("ppgg").size());
+            const QList<Rpt::Command> names = r.pages[p].find("ppgg");
+            lines += int(names.size());
+            if (!names.isEmpty())
+                last = names.last().text;
             EXPECT_EQ(r.pages[p].find("QRLdw").size(), p == 0 ? 1 : 0);
             for (const Rpt::Command &c : r.pages[p].commands)
                 if (c.kind == Rpt::Command::Kind::Text) {
@@ -170,7 +174,7 @@ TEST(ReceiptForms, LongBillsContinueOnMorePagesWithTheTitleOnlyFirst)
                 }
         }
         EXPECT_EQ(lines, 25);
-        EXPECT_EQ(s(r.pages.last().find("ppgg").last().text), "项目25");
+        EXPECT_EQ(s(last), "项目25");
         EXPECT_EQ(r.pages.last().find(form == ReceiptForm::FullSize ? "QRLdx" : "QRLyf2").size(), 1);
     }
 }
@@ -250,7 +254,7 @@ TEST_F(Printing, FormsGoToTheDefaultPrinterAndFailuresAreShown)
     EXPECT_TRUE(printTopUpForm(sampleTopUp(), ReceiptForm::FullSize, nullptr));
     EXPECT_TRUE(messages.messages.empty());
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].paperMm, QSizeF(57, 70));
+    EXPECT_EQ(sent[0].paperMm, QSizeF(57, 74));
     EXPECT_EQ(sent[1].paperMm, QSizeF(241, 93));
 
     works = false;
