@@ -178,7 +178,8 @@ void Connection::clearCache()
 
 void Connection::recordError(const QString &what)
 {
-    m_error = Error::Failed;
+    const int code = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : SQLITE_OK;
+    m_error = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Error::Damaged : Error::Failed;
     m_errorText = m_db ? what + QStringLiteral("：") + QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
 }
 
