@@ -387,6 +387,26 @@ TEST_F(TopUpWindows, NamesWithQuotesAndPercentAreStoredAndFoundExactly)
     EXPECT_EQ(query({}, {}, 1), (QStringList{"A'1", "A1", "1001"}));
     EXPECT_EQ(query({}, {}, 2), QStringList{});
     EXPECT_EQ(s(list.panelText(2)), "0");
+
+    // A top-up of another day is found by the date range.
+    add(list, [&](TFtjcz1 &d) {
+        d.DateTimePicker1->setDate(QDate(2026, 3, 1));
+        enter(d, QStringLiteral("1001"), "-5");
+    });
+    dialogs.on(QStringLiteral("TFcxcz1"), [&](QDialog &dlg) {
+        auto &d = static_cast<TFcxcz1 &>(dlg);
+        d.show();
+        EXPECT_EQ(d.dateRange()->from(), QDate(2026, 2, 14));
+        EXPECT_EQ(d.dateRange()->to(), QDate(2026, 3, 14));
+        d.dateRange()->checkBox()->setChecked(true);
+        d.dateRange()->toEdit()->setDate(QDate(2026, 3, 13));
+        d.queryButton()->click();
+        return dlg.result();
+    });
+    click(&list, "SB77");
+    ASSERT_EQ(list.dataset()->recordCount(), 1);
+    EXPECT_EQ(s(list.dataset()->text(QStringLiteral("rq"))), "2026-03-01");
+    EXPECT_EQ(s(list.panelText(2)), "-5");
 }
 
 } // namespace
