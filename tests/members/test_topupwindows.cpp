@@ -174,6 +174,8 @@ TEST_F(TopUpWindows, BadInputIsRefusedWithAMessageAndWritesNothing)
 {
     member("1002", "李四", "0", QStringLiteral("123"));
     member("1003", "王五", "922337203685477");
+    member("1004", "赵六", "0");
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("update kh set ztbj = '不可用' where bm = '1004'")));
     TFczfx1 list;
     list.show();
     const QStringList before = everything();
@@ -213,8 +215,11 @@ TEST_F(TopUpWindows, BadInputIsRefusedWithAMessageAndWritesNothing)
         EXPECT_EQ(s(msgs.lastText()), "经办人不可为空！");
         // The right password passes.
         enter(d, QStringLiteral("1002"), "12.345", nullptr, QStringLiteral("123"));
+        // A card marked unusable is topped up all the same.
+        enter(d, QStringLiteral("1004"), "8");
     });
     EXPECT_EQ(s(balance("1002")), "12.34");
+    EXPECT_EQ(s(balance("1004")), "8");
 }
 
 TEST_F(TopUpWindows, TheBonusOfTheTiersIsOfferedKeptApartAndTakenBackWithThePayment)
