@@ -1,198 +1,32 @@
-// The till on a shop of four years (100,000 members, 20,000 goods, 1,000,000
-// posted lines): the member load on a typed card number, the goods look-up on
-// a typed code and the checkout of a 10-line bill, each beside the same
-// statements through the raw SQLite C API, in the same run on the same file.
-// The checkout is durable: the database's default synchronous setting.
+// The till on the generated shop of four years (shop.h): the member load on
+// a typed card number, the goods look-up on a typed code and the checkout of a
+// 10-line bill, each beside the same statements through the raw SQLite C API,
+// in the same run on the same file. The checkout is durable: the database's
+// default synchronous setting.
 #include "core/clock.h"
 #include "db/connection.h"
 #include "db/datamodule.h"
 #include "db/dataset.h"
-#include "db/dbkey.h"
 #include "sales/Utjxsd1.h"
 #include "sales/lookup.h"
 #include "sales/posting.h"
+#include "shop.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <random>
-
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
 
 namespace {
 
-constexpr int Members = 100000;
-constexpr int Goods = 20000;
-constexpr int PostedLines = 1000000;
-constexpr int LinesPerBill = 4;
+using namespace BenchShop;
+
 constexpr int BillLines = 10;
 
-sqlite3 *openRaw(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray key = databaseKey();
-    sqlite3_key(db, key.constData(), int(key.size()));
-    sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
-    return db;
-}
-
-void must(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        qFatal("%s: %s", what, sqlite3_errmsg(db));
-}
-
-sqlite3_stmt *prepare(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *st = nullptr;
-    must(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
-    return st;
-}
-
-void bindText(sqlite3_stmt *st, int i, const QByteArray &t)
-{
-    sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-}
-
-void step(sqlite3 *db, sqlite3_stmt *st)
-{
-    must(sqlite3_step(st), db, sqlite3_sql(st));
-    sqlite3_reset(st);
-}
-
-QByteArray card(int i)
-{
-    return QByteArray::number(1000000 + i);
-}
-
-QByteArray code(int i)
-{
-    return "69" + QByteArray::number(10000000 + i);
-}
-
-QByteArray date(int day)
-{
-    return QDate(2020, 1, 1).addDays(day).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
-}
-
-// The shop, written once into a temporary file with prepared statements in
-// one transaction.
 QString shopPath()
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        QElapsedTimer t;
-        t.start();
-        const QString p = dir.filePath(QStringLiteral("REDIrid1.mdb"));
-        QString error;
-        if (!Connection::createDatabase(p, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
-        sqlite3 *db = openRaw(p);
-        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-        must(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db, "begin");
-        std::mt19937 rng(42);
-        sqlite3_stmt *kh = prepare(db, "insert into kh (bm, mm, mc, xb, dj, zk, ye, zxf, zjf, csrq, lxdh, lxdz, bz, "
-                                       "kkrq, ztbj) values (?1, '', ?2, '女', '金卡', 8500, ?3, ?4, ?5, '19850612', "
-                                       "'13800000000', '幸福路88号', '', ?6, '可用')");
-        for (int i = 1; i <= Members; ++i) {
-            bindText(kh, 1, card(i));
-            bindText(kh, 2, QStringLiteral("会员%1").arg(i).toUtf8());
-            sqlite3_bind_int64(kh, 3, qint64(rng() % 100000) * 10000);
-            sqlite3_bind_int64(kh, 4, qint64(rng() % 500000) * 10000);
-            sqlite3_bind_int64(kh, 5, qint64(rng() % 50000) * 10000);
-            bindText(kh, 6, date(int(rng() % 1460)));
-            step(db, kh);
-        }
-        sqlite3_finalize(kh);
-        sqlite3_stmt *sp = prepare(db, "insert into sp (lb, txm, ppgg, dw, jj, xj, kcsl, kcjg, kcje, slt, jet, jfjs, "
-                                       "ms, bz, ztbj) values (?1, ?2, ?3, '瓶', ?4, ?5, ?6, ?4, ?7, 0, 0, 1000, '', "
-                                       "'', ?8)");
-        for (int i = 1; i <= Goods; ++i) {
-            const qint64 price = qint64(10 + rng() % 990) * 10000;
-            const qint64 qty = qint64(rng() % 200) * 10000;
-            bindText(sp, 1, i % 10 == 0 ? QByteArray("服务类") : QByteArray("洗护类"));
-            bindText(sp, 2, code(i));
-            bindText(sp, 3, QStringLiteral("商品%1").arg(i).toUtf8());
-            sqlite3_bind_int64(sp, 4, price / 2);
-            sqlite3_bind_int64(sp, 5, price);
-            sqlite3_bind_int64(sp, 6, qty);
-            sqlite3_bind_int64(sp, 7, price / 2 * (qty / 10000));
-            bindText(sp, 8, i % 3 == 0 ? QByteArray("不打折") : QByteArray("打折"));
-            step(db, sp);
-        }
-        sqlite3_finalize(sp);
-        // Four years of bills: their headers, their saved lines and the posted lines.
-        sqlite3_stmt *z = prepare(db, "insert into xsglz (dh, kdrq, rq, zhidan, jsr, hybm, hymc, hjsl, hjje, bcjf, "
-                                      "bz, shbj, ysje, skzf, xjzf) values (?1, ?2, ?2, '系统管理员', '张师傅', ?3, "
-                                      "?4, ?5, ?6, ?6, '', '已审核', ?6, ?6, 0)");
-        sqlite3_stmt *c = prepare(db, "insert into xsglc (dh, bj, lb, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, "
-                                      "bcjf, cbjg, cbje, maoli) values (?1, 'yz', '洗护类', ?2, ?3, '瓶', '打折', "
-                                      "10000, ?4, 10000, ?4, ?4, 1000, 0, 0, 0, ?4)");
-        sqlite3_stmt *f = prepare(db, "insert into xsfx (dh, rq, hybm, hymc, jsr, lb, txm, ppgg, dw, sl, jg, je, "
-                                      "cbjg, cbje, maoli, bz) values (?1, ?2, ?3, ?4, '张师傅', '洗护类', ?5, ?6, "
-                                      "'瓶', 10000, ?7, ?7, 0, 0, ?7, '')");
-        const int bills = PostedLines / LinesPerBill;
-        for (int b = 0; b < bills; ++b) {
-            const int day = int(qint64(b) * 1460 / bills);
-            const QByteArray dh = "XS" + QDate(2020, 1, 1).addDays(day).toString(QStringLiteral("yyyyMMdd")).toLatin1()
-                                  + QByteArray::number(b % 9000 + 1).rightJustified(4, '0');
-            const QByteArray rq = date(day);
-            const int m = 1 + int(rng() % Members);
-            const QByteArray name = QStringLiteral("会员%1").arg(m).toUtf8();
-            qint64 total = 0;
-            for (int l = 0; l < LinesPerBill; ++l) {
-                const int g = 1 + int(rng() % Goods);
-                const qint64 price = qint64(10 + rng() % 990) * 10000;
-                const QByteArray gname = QStringLiteral("商品%1").arg(g).toUtf8();
-                total += price;
-                bindText(c, 1, dh);
-                bindText(c, 2, code(g));
-                bindText(c, 3, gname);
-                sqlite3_bind_int64(c, 4, price);
-                step(db, c);
-                bindText(f, 1, dh);
-                bindText(f, 2, rq);
-                bindText(f, 3, card(m));
-                bindText(f, 4, name);
-                bindText(f, 5, code(g));
-                bindText(f, 6, gname);
-                sqlite3_bind_int64(f, 7, price);
-                step(db, f);
-            }
-            bindText(z, 1, dh);
-            bindText(z, 2, rq);
-            bindText(z, 3, card(m));
-            bindText(z, 4, name);
-            sqlite3_bind_int64(z, 5, LinesPerBill * 10000);
-            sqlite3_bind_int64(z, 6, total);
-            step(db, z);
-        }
-        sqlite3_finalize(z);
-        sqlite3_finalize(c);
-        sqlite3_finalize(f);
-        must(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db, "commit");
-        sqlite3_close_v2(db);
-        std::fprintf(stderr, "shop generated in %.1f s\n", t.elapsed() / 1000.0);
-        return p;
-    }();
-    return path;
-}
-
-void readRow(sqlite3_stmt *st)
-{
-    const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i) {
-        if (sqlite3_column_type(st, i) == SQLITE_INTEGER)
-            benchmark::DoNotOptimize(sqlite3_column_int64(st, i));
-        else
-            benchmark::DoNotOptimize(sqlite3_column_text(st, i));
-    }
+    return BenchShop::path();
 }
 
 // One look-up through the raw API: bind, step, read every column.
@@ -216,16 +50,6 @@ void rawLookup(benchmark::State &state, const char *sql, Key key)
     }
     sqlite3_finalize(st);
     sqlite3_close_v2(db);
-}
-
-QByteArray someCard(std::mt19937 &rng)
-{
-    return card(1 + int(rng() % Members));
-}
-
-QByteArray someCode(std::mt19937 &rng)
-{
-    return code(1 + int(rng() % Goods));
 }
 
 // The till's own look-ups on their own statements, as a typed card number or
@@ -464,12 +288,5 @@ BENCHMARK(BM_CheckoutTill)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    shopPath(); // build the shop before timing
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchShop::runBenchmarks(argc, argv);
 }

@@ -55,6 +55,7 @@ const ToolButtonRow toolButtons[] = {
     {"SpeedButton3", "商品资料", "商品资料", "N201", ":/images/tb_sp.png"},
     {"SpeedButton4", "采购商品", "采购管理", "N301", ":/images/tb_cg.png"},
     {"SpeedButton5", "会员消费", "会员消费", "N302", ":/images/tb_xs.png"},
+    {"SpeedButton6", "积分兑换", "积分兑换赠品", "N306", ":/images/tb_dui.png"},
 };
 
 } // namespace

@@ -19,6 +19,8 @@
 #include "accounts/Uyffx1.h"
 #include "accounts/Uysfx1.h"
 #include "core/session.h"
+#include "members/Uczfx1.h"
+#include "members/Uduihuan1.h"
 #include "members/Ukh1.h"
 #include "records/Ughs1.h"
 #include "records/Usp1.h"
@@ -26,6 +28,10 @@
 #include "records/Uzp1.h"
 #include "reports/Untoc1.h"
 #include "sales/Utjxsd1.h"
+#include "sales/Uxsfx1.h"
+#include "sales/Uxsgl1.h"
+#include "sales/Uxstj1.h"
+#include "sales/Uxstj2.h"
 #include "stock/Ucgfx1.h"
 #include "stock/Ucgtj1.h"
 #include "stock/Ukcfx1.h"
@@ -89,18 +95,18 @@ std::vector<MenuRow> buildRows()
         {"N301", "采购商品", "N3", Purchase, childWindow<TFcgfx1>()},
         {"N302", "会员消费", "N3", Sales, childWindow<TFtjxsd1>()},
         {"N303", "库存异动", "N3", Purchase, childWindow<TFrkfx1>()},
-        {"N306", "积分兑换赠品", "N3", Sales, none},
+        {"N306", "积分兑换赠品", "N3", Sales, childWindow<TFduihuan1>()},
 
         {"N4", "查询统计", "", "", none},
-        {"N401", "消费单据", "N4", Sales, none},
-        {"N402", "消费明细", "N4", Sales, none},
-        {"N403", "消费统计", "N4", Sales, none},
+        {"N401", "消费单据", "N4", Sales, childWindow<TFxsgl1>()},
+        {"N402", "消费明细", "N4", Sales, childWindow<TFxsfx1>()},
+        {"N403", "消费统计", "N4", Sales, childWindow<TFxstj1>()},
         {"N406", "采购统计", "N4", Purchase, childWindow<TFcgtj1>()},
         {"N407", "库存明细表", "N4", "", openStockList},
 
         {"N7", "财务", "", "", none},
-        {"N710", "会员充款", "N7", Finance, none},
-        {"N711", "员工提成", "N7", Finance, none},
+        {"N710", "会员充款", "N7", Finance, childWindow<TFczfx1>()},
+        {"N711", "员工提成", "N7", Finance, childWindow<TFxstj2>()},
         {"N701", "本店欠款（进货应付）", "N7", Finance, childWindow<TFyffx1>()},
         {"N702", "顾客欠款（消费应收）", "N7", Finance, childWindow<TFysfx1>()},
         {"N704", "本店还款（进货付款）", "N7", Finance, childWindow<TFfkfx1>()},

@@ -77,6 +77,16 @@ bool memberLedger(Connection &c, QString *)
                   {{":sj", Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
 }
 
+// Step 4. Top-up bonus: a top-up keeps its bonus `zs` apart from the amount
+// paid `je`, and the shop's bonus tiers live in `czzs` (paid at least `je`
+// gives the bonus `zs`); a file has none until the shop sets them.
+bool topUpBonus(Connection &c, QString *)
+{
+    return runAll(c, {"alter table czfx add column zs fixed4int not null default 0",
+                      "create table czzs (id integer primary key autoincrement, je fixed4int not null default 0, "
+                      "zs fixed4int not null default 0)"});
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -114,6 +124,7 @@ const std::vector<Step> &steps()
         // Version 1: the schema of the first release; its files carry 0.
         {2, "单号唯一：xsglz、ysfx、yffx 的 dh", uniqueDocumentNumbers},
         {3, "会员流水 khls，每位会员一行期初", memberLedger},
+        {4, "充值赠送：czfx 的 zs，赠送档次 czzs", topUpBonus},
     };
     return all;
 }

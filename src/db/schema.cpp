@@ -108,7 +108,10 @@ std::vector<Table> makeTables()
           {"je", N, "充款金额"},
           {"jsr", T, "经办人"},
           {"bz", T, "备注"},
-          {"shbj", T, "审核"}}},
+          {"shbj", T, "审核"},
+          {"zs", N, "赠送金额"}}},
+        // The shop's top-up bonus tiers: paid at least `je` gives `zs`.
+        {"czzs", "充值赠送", {{"je", N, "充值满"}, {"zs", N, "赠送"}}},
         {"duihuan",
          "积分兑换赠品",
          {{"rq", D, "日期"},

@@ -1,6 +1,7 @@
 #include "Ukh1.h"
 
 #include "Ucxkh1.h"
+#include "Ukhls1.h"
 #include "Utjkh1.h"
 #include "core/session.h"
 #include "db/datamodule.h"
@@ -41,7 +42,7 @@ TFkh1::TFkh1(QWidget *parent) : ListWindow(&DM1->AQkh1, parent)
         {"SB33", "导入", &TFkh1::importMembers}, {"SB44", "新增", &TFkh1::addMember},
         {"SB55", "修改", &TFkh1::editMember},    {"SB66", "删除", &TFkh1::deleteMember},
         {"SB77", "查询", &TFkh1::queryMembers},  {"SB88", "打印", &TFkh1::printMembers},
-        {"SB99", "导出", &TFkh1::exportGrid},
+        {"SB99", "导出", &TFkh1::exportGrid},    {"mingxi", "账户明细", &TFkh1::showHistory},
     };
     for (const Button &b : buttons)
         connect(addButton(QString::fromLatin1(b.name), QString::fromUtf8(b.caption)), &QToolButton::clicked, this,
@@ -55,6 +56,8 @@ TFkh1::TFkh1(QWidget *parent) : ListWindow(&DM1->AQkh1, parent)
             &TFkh1::markBlocked);
     connect(addPopupAction(QStringLiteral("N4"), QStringLiteral("改标记：可用")), &QAction::triggered, this,
             &TFkh1::markUsable);
+    connect(addPopupAction(QStringLiteral("N5"), QStringLiteral("账户明细")), &QAction::triggered, this,
+            &TFkh1::showHistory);
     connect(grid(), &DataGrid::rowDoubleClicked, this, &TFkh1::editMember);
 
     setUpGrid(grid());
@@ -198,6 +201,14 @@ void TFkh1::printMembers()
 void TFkh1::exportGrid()
 {
     GridExport::exportList(*this);
+}
+
+void TFkh1::showHistory()
+{
+    if (!requireRows(QStringLiteral("没有会员可查看，请先查询！")))
+        return;
+    const Dataset &q = *dataset();
+    TFkhls1::open(this, q.id(), q.text(QStringLiteral("bm")), q.text(QStringLiteral("mc")));
 }
 
 void TFkh1::markBlocked()

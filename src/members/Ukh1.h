@@ -42,6 +42,7 @@ public:
     void exportGrid();     // SB99
     void markBlocked();    // N3 "改标记：不可用"
     void markUsable();     // N4 "改标记：可用"
+    void showHistory();    // mingxi, N5 "账户明细"
 
     // Panel 3: the total balance.
     void showBalance(Money total);

@@ -5,9 +5,9 @@
 #include "db/datamodule.h"
 #include "widgets/datagrid.h"
 
-PickerSpec TFkh2::spec()
+PickerForm TFkh2::form()
 {
-    PickerSpec s;
+    PickerForm s;
     s.objectName = QStringLiteral("TFkh2");
     s.caption = QStringLiteral("选择会员资料");
     s.what = QStringLiteral("会员");
@@ -42,7 +42,7 @@ PickerSpec TFkh2::spec()
 }
 
 TFkh2::TFkh2(QWidget *opener)
-    : TablePicker(spec(), DM1->ADOC1, opener), Edit1(searchEdit(QStringLiteral("Edit1"))),
+    : TablePicker(form(), DM1->ADOC1, opener), Edit1(searchEdit(QStringLiteral("Edit1"))),
       Edit2(searchEdit(QStringLiteral("Edit2")))
 {
     grid()->setRowStyle(TFkh1::rowStyle());

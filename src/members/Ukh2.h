@@ -17,7 +17,7 @@ public:
 
     // Searches by card number (`Edit1`) and name (`Edit2`); the card number
     // `bm` goes into the control the mark names ("tjxs" -> "hybm").
-    static PickerSpec spec();
+    static PickerForm form();
 
     // Opens the picker for `opener` with the mark: the chosen member's `bm`
     // goes into the opener's control that the mark names, then to `chosen`

@@ -166,7 +166,9 @@ Result openingLine(Connection &c, const MemberRef &member, const Entry &entry)
     return r;
 }
 
-CheckResult check(Connection &c)
+namespace {
+
+CheckResult checkWhere(Connection &c, const QString &where, const Bindings &bindings)
 {
     CheckResult out;
     Dataset q(c, QString());
@@ -175,7 +177,7 @@ CheckResult check(Connection &c)
         "l.zxf as lzxf from kh k "
         "left join (select hyid, count(*) as n, sum(bdye) as sye, sum(bdzjf) as szjf, sum(bdzxf) as szxf, "
         "max(id) as lastid from khls group by hyid) s on s.hyid = k.id "
-        "left join khls l on l.id = s.lastid order by k.id"), {},
+        "left join khls l on l.id = s.lastid %1 order by k.id").arg(where), bindings,
         {QStringLiteral("sye"), QStringLiteral("szjf"), QStringLiteral("szxf")});
     if (!set || !q.open()) {
         out.error = q.lastError();
@@ -195,6 +197,18 @@ CheckResult check(Connection &c)
     }
     out.ok = true;
     return out;
+}
+
+} // namespace
+
+CheckResult check(Connection &c)
+{
+    return checkWhere(c, QString(), {});
+}
+
+CheckResult check(Connection &c, qint64 memberId)
+{
+    return checkWhere(c, QStringLiteral("where k.id = :id"), {{":id", memberId}});
 }
 
 } // namespace Ledger

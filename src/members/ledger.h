@@ -98,5 +98,7 @@ struct CheckResult
 // For every member: the ledger's changes sum to the stored values and the
 // last line's values after equal them.
 CheckResult check(Connection &c);
+// The same for the one member of row `id` (no mismatch when there is none).
+CheckResult check(Connection &c, qint64 memberId);
 
 } // namespace Ledger

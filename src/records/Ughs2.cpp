@@ -4,9 +4,9 @@
 #include "Utjghs1.h"
 #include "db/datamodule.h"
 
-PickerSpec TFghs2::spec()
+PickerForm TFghs2::form()
 {
-    PickerSpec s;
+    PickerForm s;
     s.objectName = QStringLiteral("TFghs2");
     s.caption = QStringLiteral("选择厂商资料");
     s.what = QStringLiteral("厂商");
@@ -25,7 +25,7 @@ PickerSpec TFghs2::spec()
 }
 
 TFghs2::TFghs2(QWidget *opener)
-    : TablePicker(spec(), DM1->ADOC1, opener), Edit1(searchEdit(QStringLiteral("Edit1"))),
+    : TablePicker(form(), DM1->ADOC1, opener), Edit1(searchEdit(QStringLiteral("Edit1"))),
       Edit2(searchEdit(QStringLiteral("Edit2")))
 {
 }

@@ -14,7 +14,7 @@ public:
 
     // Searches by name (`Edit1`) and address (`Edit2`); the chosen name `mc`
     // goes into the opener's control the mark names ("tjcg" -> "Edit1").
-    static PickerSpec spec();
+    static PickerForm form();
 
     // Opens the picker for `opener` with the mark: the chosen supplier's name
     // goes into the opener's control that the mark names, then to `chosen`

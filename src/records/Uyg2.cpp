@@ -4,9 +4,9 @@
 #include "Uyg1.h"
 #include "db/datamodule.h"
 
-PickerSpec TFyg2::spec()
+PickerForm TFyg2::form()
 {
-    PickerSpec s;
+    PickerForm s;
     s.objectName = QStringLiteral("TFyg2");
     s.caption = QStringLiteral("选择员工资料");
     s.what = QStringLiteral("员工");
@@ -26,7 +26,7 @@ PickerSpec TFyg2::spec()
 }
 
 TFyg2::TFyg2(QWidget *opener)
-    : TablePicker(spec(), DM1->ADOC1, opener), Edit1(searchEdit(QStringLiteral("Edit1"))),
+    : TablePicker(form(), DM1->ADOC1, opener), Edit1(searchEdit(QStringLiteral("Edit1"))),
       Edit2(searchEdit(QStringLiteral("Edit2")))
 {
 }

@@ -14,7 +14,7 @@ public:
 
     // Searches by name (`Edit1`) and department (`Edit2`); the chosen name
     // `xm` goes into the opener's control the mark names ("tjxs" -> "jsr").
-    static PickerSpec spec();
+    static PickerForm form();
 
     // Opens the picker for `opener` with the mark: the chosen employee's name
     // `xm` goes into the opener's control that the mark names, then to

@@ -3,9 +3,9 @@
 #include "Utjzp1.h"
 #include "db/datamodule.h"
 
-PickerSpec TFzp2::spec()
+PickerForm TFzp2::form()
 {
-    PickerSpec s;
+    PickerForm s;
     s.objectName = QStringLiteral("TFzp2");
     s.caption = QStringLiteral("选择赠品资料");
     s.what = QStringLiteral("增品");
@@ -32,7 +32,7 @@ PickerSpec TFzp2::spec()
 }
 
 TFzp2::TFzp2(QWidget *opener)
-    : TablePicker(spec(), DM1->ADOC1, opener), Edit1(searchEdit(QStringLiteral("Edit1"))),
+    : TablePicker(form(), DM1->ADOC1, opener), Edit1(searchEdit(QStringLiteral("Edit1"))),
       Edit2(searchEdit(QStringLiteral("Edit2")))
 {
 }

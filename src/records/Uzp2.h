@@ -13,7 +13,7 @@ public:
     // Searches by code (`Edit1`) and name (`Edit2`); the exchange dialog
     // ("tjdui") takes the chosen gift's code, name, unit and points into
     // Edit4 to Edit7.
-    static PickerSpec spec();
+    static PickerForm form();
 
     // Opens the picker for `opener` with the mark: the chosen gift goes into
     // the opener's controls; when the picker closes, by any means, the

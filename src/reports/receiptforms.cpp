@@ -6,6 +6,8 @@
 #include "core/clock.h"
 #include "widgets/msg.h"
 
+#include <vector>
+
 namespace {
 
 const QString NoCard = QStringLiteral("无卡顾客");
@@ -252,7 +254,7 @@ Rpt::Report narrowTopUp(const TopUpReceipt &t, ReceiptForm form)
     Rpt::Report r = narrowPage(form, QStringLiteral("充款小票"));
     const double w = r.bodyMm().width();
     const double h = 4.5;
-    const Money balance = t.balanceBefore + t.amount;
+    const Money balance = t.balanceBefore + t.amount + t.bonus;
 
     Rpt::Band &title = r.band(Rpt::BandKind::Title);
     title.add(withFont(label("QRLdw", t.heading, QRectF(0, 0, w, 5), Qt::AlignHCenter),
@@ -268,6 +270,11 @@ Rpt::Report narrowTopUp(const TopUpReceipt &t, ReceiptForm form)
     title.add(label(QString(), "本次充款：", QRectF(0, y, 17, h)));
     title.add(label("QRLcz2", t.amount.toFixed1(), QRectF(17, y, AmountRight - 17, h), Qt::AlignRight));
     y += h;
+    if (!t.bonus.isZero()) {
+        title.add(label(QString(), "赠送金额：", QRectF(0, y, 17, h)));
+        title.add(label("QRLzs2", t.bonus.toFixed1(), QRectF(17, y, AmountRight - 17, h), Qt::AlignRight));
+        y += h;
+    }
     title.add(label(QString(), "卡内余额：", QRectF(0, y, 17, h)));
     title.add(label("QRLye2", balance.isValid() ? balance.toFixed1() : QString(), QRectF(17, y, AmountRight - 17, h),
                     Qt::AlignRight));
@@ -286,21 +293,33 @@ Rpt::Report fullTopUp(const TopUpReceipt &t)
 {
     Rpt::Report r = fullPage(QStringLiteral("打印预览"));
     const double boxWidth = 160, top = 10, rowHeight = 8, split = 110;
-    const Money balance = t.balanceBefore + t.amount;
+    const Money balance = t.balanceBefore + t.amount + t.bonus;
 
     Rpt::Band &title = r.band(Rpt::BandKind::Title);
     title.add(withFont(label("QRLdw", t.heading + QStringLiteral("充款单"), QRectF(0, 0, boxWidth, 9),
                              Qt::AlignHCenter),
                        Rpt::pixelFont(Rpt::HeiTi, 19, true)));
-    const struct { const char *c1; const char *n1; QString v1; const char *c2; const char *n2; QString v2; } rows[] = {
+    struct Row
+    {
+        const char *c1;
+        const char *n1;
+        QString v1;
+        const char *c2;
+        const char *n2;
+        QString v2;
+    };
+    std::vector<Row> rows{
         {"会员信息:", "QRLkh2", t.cardNumber == QStringLiteral("0") ? NoCard : memberText(t.cardNumber, t.memberName),
          "日期:", "QRLrq2", t.date},
         {"本次充款:", "QRLcz2", ReceiptForms::capitalsText(t.amount), "卡内余额:", "QRLye2",
          balance.isValid() ? balance.toFixed1() : QString()},
         {"备注说明:", "QRLbz2", t.remark, "业务:", "QRLjsr2", t.handler},
     };
+    // The bonus on a line of its own, under the amount paid.
+    if (!t.bonus.isZero())
+        rows.insert(rows.begin() + 2, Row{"赠送金额:", "QRLzs2", ReceiptForms::capitalsText(t.bonus), "", "", QString()});
     double y = top;
-    for (const auto &row : rows) {
+    for (const Row &row : rows) {
         title.add(label(QString(), QString::fromUtf8(row.c1), QRectF(2, y, 20, rowHeight)));
         title.add(label(QString::fromUtf8(row.n1), row.v1, QRectF(22, y, split - 22, rowHeight)));
         title.add(label(QString(), QString::fromUtf8(row.c2), QRectF(split + 2, y, 20, rowHeight)));

@@ -61,6 +61,7 @@ struct TopUpReceipt
     QString cardNumber;   // hybm; "0" prints "无卡顾客"
     QString memberName;   // hymc
     Money amount;         // je, negative for a withdrawal
+    Money bonus;          // zs, the shop's bonus on top of the amount (0: no line)
     Money balanceBefore;  // ye
     QString handler;      // jsr
     QString remark;       // bz

@@ -120,7 +120,9 @@ QByteArray topUp(const TopUpReceipt &t)
     if (t.cardNumber != QLatin1String("0"))
         out.add(QStringLiteral("会员：") + t.cardNumber + u' ' + t.memberName);
     out.add(QStringLiteral("本次充款：人民币") + t.amount.toFixed1());
-    out.add(QStringLiteral("卡内余额：人民币") + (t.balanceBefore + t.amount).toFixed1());
+    if (!t.bonus.isZero())
+        out.add(QStringLiteral("赠送金额：人民币") + t.bonus.toFixed1());
+    out.add(QStringLiteral("卡内余额：人民币") + (t.balanceBefore + t.amount + t.bonus).toFixed1());
     out.add(QStringLiteral("经办人：") + t.handler);
     out.add(t.receiptFooter1);
     out.add(t.receiptFooter2);

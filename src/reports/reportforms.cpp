@@ -59,9 +59,9 @@ QList<Layout> makeLayouts()
           {"应付款", 4, R, 718}},
          {4}, Total},
         {F::TFdyczfx1, "TFdyczfx1",
-         {{"日期", 1, C, 112}, {"会员卡号", 2, C, 300}, {"会员姓名", 3, L, 450}, {"充款金额", 6, R, 600},
-          {"经办人", 7, L, 718}},
-         {6}, Total},
+         {{"日期", 1, C, 100}, {"会员卡号", 2, C, 250}, {"会员姓名", 3, L, 380}, {"充款金额", 6, R, 490},
+          {"赠送金额", 8, R, 600}, {"经办人", 7, L, 718}},
+         {6, 8}, Total},
         {F::TFdycgfx1, "TFdycgfx1",
          {{"日期", 1, C, 90}, {"编码", 2, C, 204}, {"商品名称", 3, L, 412}, {"单位", 5, C, 466},
           {"数量", 6, R, 544}, {"单价", 7, R, 620}, {"金额", 8, R, 718}},
@@ -89,6 +89,11 @@ QList<Layout> makeLayouts()
         {F::TFdyxstj2, "TFdyxstj2",
          {{"员工", 1, L, 262}, {"销售提成额", 2, R, 412}, {"金额提成额", 3, R, 562}, {"总提成额", 4, R, 718}},
          {2, 3, 4}, Total},
+        {F::TFdykhls1, "TFdykhls1",
+         {{"时间", 1, C, 120}, {"类型", 2, C, 170}, {"单号", 3, C, 270}, {"余额变动", 4, R, 330},
+          {"卡内余额", 5, R, 395}, {"积分变动", 6, R, 450}, {"总积分", 7, R, 510}, {"消费变动", 8, R, 570},
+          {"总消费", 9, R, 640}, {"操作员", 10, L, 718}},
+         {}, {}},
     };
 }
 
@@ -214,8 +219,12 @@ Request request(Caller caller, const QStringList &totals)
         r = make(F::TFdyyffx1, "销售应收明细", inOrder({"rq", "dh", "hymc", "qk", "jsr"}),
              {{"QRL3", "顾客"}, {"QRL4", "应收款"}});
         break;
+    case Caller::TFkhls1:
+        r = make(F::TFdykhls1, "会员账户明细",
+                 inOrder({"sj", "lx", "dh", "bdye", "ye", "bdzjf", "zjf", "bdzxf", "zxf", "czy"}));
+        break;
     case Caller::TFczfx1:
-        r = make(F::TFdyczfx1, "会员充款明细", numbered({"rq", "hybm", "hymc", "je", "jsr"}, {1, 2, 3, 6, 7}));
+        r = make(F::TFdyczfx1, "会员充款明细", numbered({"rq", "hybm", "hymc", "je", "zs", "jsr"}, {1, 2, 3, 6, 8, 7}));
         break;
     case Caller::TFcgfx1:
         r = make(F::TFdycgfx1, "采购入库明细", numbered(cgfxFields, cgfxNumbers));

@@ -13,7 +13,7 @@ class QWidget;
 
 // The list report forms: a paginated A4 table with the shop's print heading,
 // a framed row of column titles, one ruled line per record, an optional total
-// line and the page number. The fifteen layouts are one table; every list
+// line and the page number. The layouts are one table; every list
 // window prints through preview() with its own heading, fields, titles and
 // totals.
 namespace ReportForms {
@@ -21,6 +21,7 @@ namespace ReportForms {
 enum class Form {
     TFdyghs1, TFdykh1, TFdyzp1, TFdysp1, TFdykc1, TFdydui1, TFdyyffx1, TFdyczfx1,
     TFdycgfx1, TFdyszfx1, TFdyfkfx1, TFdyxsgl1, TFdycgtj1, TFdyxstj1, TFdyxstj2,
+    TFdykhls1, // a member's account history
 };
 
 // One column: its title (label QRL + n), its data text (QRD + n), the data's
@@ -43,7 +44,7 @@ struct Layout
     bool totalCaptionLeft = false;
 };
 
-// The table of the fifteen layouts.
+// The table of the layouts.
 const QList<Layout> &layouts();
 const Layout &layout(Form form);
 
@@ -63,7 +64,7 @@ struct Request
 enum class Caller {
     TFghs1, TFkh1, TFtixing1, TFzp1, TFkcfx1Gifts, TFsp1, TFkcfx1Stock, TFduihuan1,
     TFyffx1, TFysfx1, TFczfx1, TFcgfx1, TFrkfx1, TFxsfx1, TFszfx1, TFfkfx1, TFskfx1,
-    TFxsgl1, TFcgtj1, TFxstj1, TFxstj2,
+    TFxsgl1, TFcgtj1, TFxstj1, TFxstj2, TFkhls1,
 };
 
 // The request of a caller, with the totals from its status bar.

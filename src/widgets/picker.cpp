@@ -211,23 +211,23 @@ bool writeToOpener(QWidget *opener, const QString &name, const QString &text)
     return false;
 }
 
-TablePicker::TablePicker(const PickerSpec &spec, Connection &connection, QWidget *opener)
-    : Picker(nullptr, spec.what, opener), m_spec(spec), m_opener(opener),
-      m_query(new Dataset(connection, spec.table, this))
+TablePicker::TablePicker(const PickerForm &form, Connection &connection, QWidget *opener)
+    : Picker(nullptr, form.what, opener), m_form(form), m_opener(opener),
+      m_query(new Dataset(connection, form.table, this))
 {
-    setObjectName(spec.objectName);
-    setWindowTitle(spec.caption);
-    if (spec.cream)
+    setObjectName(form.objectName);
+    setWindowTitle(form.caption);
+    if (form.cream)
         Look::cream(this);
-    resize(spec.size);
+    resize(form.size);
     setDataset(m_query);
-    grid()->setColumns(spec.columns);
-    for (const PickerSearch &s : spec.searches)
+    grid()->setColumns(form.columns);
+    for (const PickerSearch &s : form.searches)
         m_edits << addSearchField(s.name, s.label);
     addChooseButton();
-    if (spec.add) {
+    if (form.add) {
         connect(addButton(QStringLiteral("xin"), QStringLiteral("新增")), &QPushButton::clicked, this, [this] {
-            m_spec.add(this);
+            m_form.add(this);
             search();
         });
     }
@@ -245,15 +245,15 @@ QLineEdit *TablePicker::searchEdit(const QString &name) const
 
 void TablePicker::runSearch()
 {
-    QStringList lines{QStringLiteral("SELECT * FROM ") + m_spec.table};
+    QStringList lines{QStringLiteral("SELECT * FROM ") + m_form.table};
     Bindings bindings;
     QString joiner = QStringLiteral("where ");
-    for (const QString &condition : std::as_const(m_spec.conditions)) {
+    for (const QString &condition : std::as_const(m_form.conditions)) {
         lines << joiner + condition;
         joiner = QStringLiteral("and ");
     }
-    for (int i = 0; i < m_spec.searches.size(); ++i) {
-        const PickerSearch &s = m_spec.searches[i];
+    for (int i = 0; i < m_form.searches.size(); ++i) {
+        const PickerSearch &s = m_form.searches[i];
         const QString text = m_edits[i]->text().trimmed();
         if (text.isEmpty())
             continue;
@@ -281,10 +281,10 @@ bool TablePicker::run(const QString &mark, const std::function<void(const QStrin
     setMark(mark);
     bool picked = false;
     setOnChosen([&](Dataset &q) {
-        for (const PickerTarget &t : m_spec.targets.value(mark))
+        for (const PickerTarget &t : m_form.targets.value(mark))
             writeToOpener(m_opener, t.control, q.text(t.field));
         if (chosen)
-            chosen(q.text(m_spec.returns));
+            chosen(q.text(m_form.returns));
         picked = true;
     });
     Modal::exec(*this);

@@ -115,7 +115,7 @@ struct PickerTarget
 };
 
 // A picker as data: what it reads, shows, searches and hands over.
-struct PickerSpec
+struct PickerForm
 {
     QString objectName; // "TFghs2"
     QString caption;    // "选择厂商资料"
@@ -135,15 +135,15 @@ struct PickerSpec
     bool cream = true;
 };
 
-// The picker a PickerSpec describes. Its search runs on a query of its own,
+// The picker a PickerForm describes. Its search runs on a query of its own,
 // so that it never moves the rows another window shows.
 class TablePicker : public Picker
 {
     Q_OBJECT
 public:
-    TablePicker(const PickerSpec &spec, Connection &connection, QWidget *opener);
+    TablePicker(const PickerForm &form, Connection &connection, QWidget *opener);
 
-    const PickerSpec &spec() const { return m_spec; }
+    const PickerForm &form() const { return m_form; }
     QWidget *opener() const { return m_opener; }
     // A search field by its objectName.
     QLineEdit *searchEdit(const QString &name) const;
@@ -157,7 +157,7 @@ public:
     void runSearch();
 
 private:
-    PickerSpec m_spec;
+    PickerForm m_form;
     QWidget *m_opener;
     Dataset *m_query;
     QList<QLineEdit *> m_edits;

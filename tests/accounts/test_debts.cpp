@@ -1,9 +1,10 @@
 // Debts, payments and receipts through the rules, without windows.
 #include "accountsfixture.h"
-#include "faults.h"
+#include "support/faultharness.h"
 
 #include "accounts/debts.h"
 #include "db/docnumbers.h"
+#include "sales/bills.h"
 #include "sales/posting.h"
 
 namespace accounts {
@@ -37,6 +38,22 @@ protected:
     {
         const auto r = Debts::unaudit(c(), side, id);
         EXPECT_TRUE(r.ok()) << s(r.error);
+    }
+    // Bill XS202403080001 of one service at 100 checked out for member 1001
+    // with 30 in cash: 70 owed as a receivable.
+    void checkoutOwing70()
+    {
+        exec("insert into sp (lb, txm, ppgg, dw, xj, kcsl, kcjg, kcje, ztbj) values "
+             "('服务类', 'S003', '剪发', '次', 1000000, 0, 0, 0, '打折')");
+        exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli) values "
+             "('XS202403080001', 'dz', '服务类', 'S003', '剪发', '次', 10000, 1000000, 1000000, 0, 0, 1000000)");
+        Posting::BillHeader bill;
+        bill.dh = "XS202403080001";
+        bill.rq = bill.kdrq = "2024-03-08";
+        bill.jsr = "张师傅";
+        bill.hybm = "1001";
+        bill.hymc = "王五";
+        ASSERT_TRUE(Posting::checkout(c(), bill, Posting::Mode::New, {m("100"), m("0"), m("30")}).ok());
     }
 };
 
@@ -72,17 +89,7 @@ TEST_F(DebtsTest, LifeOfAPayableWithAPaymentToZeroAndARefund)
 // zero -> un-audit -> edit and save
 TEST_F(DebtsTest, LifeOfACheckoutReceivable)
 {
-    exec("insert into sp (lb, txm, ppgg, dw, xj, kcsl, kcjg, kcje, ztbj) values "
-         "('服务类', 'S003', '剪发', '次', 1000000, 0, 0, 0, '打折')");
-    exec("insert into xsglc (dh, bj, lb, txm, ppgg, dw, sl, jg, je, cbjg, cbje, maoli) values "
-         "('XS202403080001', 'dz', '服务类', 'S003', '剪发', '次', 10000, 1000000, 1000000, 0, 0, 1000000)");
-    Posting::BillHeader bill;
-    bill.dh = "XS202403080001";
-    bill.rq = bill.kdrq = "2024-03-08";
-    bill.jsr = "张师傅";
-    bill.hybm = "1001";
-    bill.hymc = "王五";
-    ASSERT_TRUE(Posting::checkout(c(), bill, Posting::Mode::New, {m("100"), m("0"), m("30")}).ok());
+    checkoutOwing70();
     EXPECT_EQ(rows("select dh, hybm, hymc, qk, bz from ysfx"), QStringList{"XS202403080001|1001|王五|70|销售欠款"});
 
     const qint64 first = settle(Side::Receivable, pay("XS202403080001", "30"));
@@ -98,6 +105,31 @@ TEST_F(DebtsTest, LifeOfACheckoutReceivable)
     settle(Side::Receivable, pay("XS202403080001", "25"), second);
     EXPECT_EQ(rows("select qk from ysfx"), QStringList{"15"});
     EXPECT_NE(first, second);
+}
+
+// A bill whose receivable has an audited receipt can be neither taken back
+// nor deleted until the receipt is taken back.
+TEST_F(DebtsTest, AReceiptHoldsItsBillUntilTakenBack)
+{
+    checkoutOwing70();
+    const qint64 receipt = settle(Side::Receivable, pay("XS202403080001", "30"));
+    const QStringList held = FaultHarness::snapshot(c());
+
+    for (const auto &tryBill : {std::function<Bills::Result()>([&] { return Bills::unaudit(c(), "XS202403080001", "系统管理员"); }),
+                                std::function<Bills::Result()>([&] { return Bills::remove(c(), "XS202403080001"); })}) {
+        const Bills::Result r = tryBill();
+        EXPECT_EQ(r.status, Bills::Status::HasReceipt);
+        EXPECT_TRUE(r.error.contains("2024-03-08") && r.error.contains("30.00") && r.error.contains("张师傅")) << s(r.error);
+        EXPECT_EQ(FaultHarness::snapshot(c()), held);
+    }
+
+    // The receipt taken back: the bill goes back to held and its receivable with it.
+    unaudit(Side::Receivable, receipt);
+    const Bills::Result r = Bills::unaudit(c(), "XS202403080001", "系统管理员");
+    ASSERT_TRUE(r.ok()) << s(r.error);
+    EXPECT_EQ(rows("select shbj, ysje, skzf, xjzf from xsglz"), QStringList{"未审核|0|0|0"});
+    EXPECT_EQ(rows("select count(*) from ysfx"), QStringList{"0"});
+    EXPECT_EQ(rows("select shbj from skfx"), QStringList{"未审核"});
 }
 
 TEST_F(DebtsTest, SettlementEdgeCases)
@@ -179,7 +211,6 @@ TEST_F(DebtsTest, ChangingADebtKeepsItsNumberAndEntryDay)
 
 TEST_F(DebtsTest, EveryWriteOfAPostingFailsWhole)
 {
-    const QStringList tables{"yffx", "fkfx", "ysfx", "skfx"};
     ASSERT_TRUE(Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "100")).ok());
     ASSERT_TRUE(Debts::enterDebt(c(), Side::Receivable, receivable("YS202403080001", "100")).ok());
     const qint64 paid = settle(Side::Payable, pay("YF202403080001", "100")); // the payable is gone
@@ -201,7 +232,7 @@ TEST_F(DebtsTest, EveryWriteOfAPostingFailsWhole)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
-        expectEachWriteFailureLeavesNothing(c(), tables, k.posting);
+        EXPECT_FALSE(FaultHarness::check(c(), k.posting).isEmpty());
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "admin/Utixing1.h"
 #include "admin/birthdays.h"
+#include "reports/Udypreview1.h"
+#include "support/exportcapture.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -106,6 +108,34 @@ TEST_F(BirthdayTest, ReminderOpensAtFirstShowingOnTheDayAfterTomorrow)
     t->button(QStringLiteral("SB88"))->click();
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("没有数据可打印，请先查询！")});
     EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("警告"));
+}
+
+// The print and the export carry the members of the day shown, and only them.
+TEST_F(BirthdayTest, PrintAndExportTheDayShown)
+{
+    Clock::pin(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
+    member(QStringLiteral("10"), QStringLiteral("19801228"));
+    member(QStringLiteral("12"), QStringLiteral("19951231"));
+    TFmain1 &w = mainWindowFor(Admin, QStringLiteral("888888"));
+    TFtixing1 *t = reminder(w);
+    ASSERT_NE(t, nullptr);
+    t->button(QStringLiteral("SB77"))->click(); // today
+
+    QStringList texts;
+    Modal::setHandler([&](QDialog &d) {
+        if (auto *p = qobject_cast<TFdyPreview1 *>(&d))
+            for (const auto &page : p->report().pages)
+                texts << page.texts();
+        return int(QDialog::Rejected);
+    });
+    t->button(QStringLiteral("SB88"))->click();
+    Modal::setHandler({});
+    EXPECT_TRUE(texts.contains(QStringLiteral("会员10"))) << texts.join(u' ').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("会员12")));
+
+    const QStringList cells = TestSupport::exportedCells([&] { t->button(QStringLiteral("SB99"))->click(); });
+    EXPECT_TRUE(cells.contains(QStringLiteral("会员10"))) << cells.join(u' ').toStdString();
+    EXPECT_FALSE(cells.contains(QStringLiteral("会员12")));
 }
 
 TEST_F(BirthdayTest, NoBirthdayNoReminder)

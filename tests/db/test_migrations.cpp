@@ -119,7 +119,8 @@ TEST_F(OldFile, IsUpgradedOnOpeningAfterABackupAndThenHasTheShapeOfANewFile)
     EXPECT_EQ(versionAsIs(), 1);
     asIs({"insert into kh (bm, mc, ye, zjf, zxf) values ('1001', '张三', 1005000, 120000, 3000000)",
           "insert into kh (bm, mc, ye, zjf, zxf) values ('1002', '李四', -10000, 0, 5)",
-          "insert into xsglz (dh, shbj) values ('XS202403080001', '已审核')"});
+          "insert into xsglz (dh, shbj) values ('XS202403080001', '已审核')",
+          "insert into czfx (hybm, je, shbj) values ('1001', 1000000, '已审核')"});
     const QByteArray before = bytes(path);
 
     Connection c(path);
@@ -134,6 +135,9 @@ TEST_F(OldFile, IsUpgradedOnOpeningAfterABackupAndThenHasTheShapeOfANewFile)
     // The data is kept, the new guard holds.
     EXPECT_EQ(rows(c, QStringLiteral("select dh from xsglz")), QStringList{"XS202403080001"});
     EXPECT_FALSE(c.exec(QStringLiteral("insert into xsglz (dh) values ('XS202403080001')")));
+    // A top-up of before had no bonus; the shop has no bonus tiers yet.
+    EXPECT_EQ(rows(c, QStringLiteral("select hybm, je, zs from czfx")), QStringList{"1001|100|0"});
+    EXPECT_EQ(rows(c, QStringLiteral("select count(*) from czzs")), QStringList{"0"});
 
     // The copy is the file as it was, whole, named for the owner.
     EXPECT_EQ(backups(), QStringList{"REDIrid1-升级前-v1-20260308093000.bak"});

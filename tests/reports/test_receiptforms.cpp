@@ -200,6 +200,25 @@ TEST(ReceiptForms, TopUpFormsShowTheNewBalance)
     }
 }
 
+TEST(ReceiptForms, ATopUpBonusHasALineOfItsOwnAndCountsInTheBalance)
+{
+    TopUpReceipt t = sampleTopUp();
+    t.amount = m("500");
+    t.bonus = m("50");
+    const Rpt::Rendered narrow = ReceiptForms::layOutTopUp(t, ReceiptForm::Narrow);
+    EXPECT_EQ(s(textOf(narrow, "QRLcz2")), "500.0");
+    EXPECT_EQ(s(textOf(narrow, "QRLzs2")), "50.0");
+    EXPECT_EQ(s(textOf(narrow, "QRLye2")), "650.0");
+    const Rpt::Rendered full = ReceiptForms::layOutTopUp(t, ReceiptForm::FullSize);
+    EXPECT_EQ(s(textOf(full, "QRLcz2")), "(大写)伍佰圆整");
+    EXPECT_EQ(s(textOf(full, "QRLzs2")), "(大写)伍拾圆整");
+    EXPECT_EQ(s(textOf(full, "QRLye2")), "650.0");
+    // Without a bonus there is no such line.
+    t.bonus = Money();
+    EXPECT_TRUE(ReceiptForms::layOutTopUp(t, ReceiptForm::Narrow).pages.first().find("QRLzs2").isEmpty());
+    EXPECT_TRUE(ReceiptForms::layOutTopUp(t, ReceiptForm::FullSize).pages.first().find("QRLzs2").isEmpty());
+}
+
 struct Printing : ::testing::Test
 {
     MsgRecorder messages;

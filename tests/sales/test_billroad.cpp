@@ -1,27 +1,18 @@
 // The road of a bill after its checkout: taken back, changed in the till and
 // checked out again.
-#include "tillfixture.h"
+#include "recordsfixture.h"
 
-#include "members/ledger.h"
+#include "sales/Ullxsd1.h"
 #include "sales/Uxgxsmx1.h"
+#include "sales/Uxsgl1.h"
 #include "sales/Uxzxs1.h"
-#include "sales/bills.h"
 #include "widgets/moneyedit.h"
 
 namespace {
 
-class BillRoadTest : public ShopTest
+class BillRoadTest : public RecordsTest
 {
 protected:
-    void SetUp() override
-    {
-        ShopTest::SetUp();
-        for (const char *card : {"1001", "1002", "1003"})
-            ASSERT_TRUE(Ledger::openingLine(dm->ADOC1, Ledger::MemberRef::card(QString::fromLatin1(card)),
-                                            {MemberLedger::Opening, {}, {}})
-                            .ok());
-    }
-
     void takeBack(const QString &dh)
     {
         Modal::setHandler([&](QDialog &d) {
@@ -74,8 +65,21 @@ TEST_F(BillRoadTest, CheckedOutTakenBackChangedAndCheckedOutAgain)
     EXPECT_EQ(stock(), (QStringList{"A001|9", "B002|5", "S003|0"}));
     EXPECT_EQ(rows("select dh, qk from ysfx"), QStringList{"XS202403080001|37.5"});
 
-    const auto r = Bills::unaudit(dm->ADOC1, QStringLiteral("XS202403080001"), QStringLiteral("系统管理员"));
-    ASSERT_TRUE(r.ok()) << s(r.error);
+    // Found in the bill list and looked at.
+    TFxsgl1 &list = open<TFxsgl1>();
+    ASSERT_EQ(shown(*list.dataset(), {"dh", "shbj", "hjje"}), QStringList{"XS202403080001|已审核|127.5"});
+    click(&list, "SB55");
+    TFllxsd1 *browse = find<TFllxsd1>();
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(shown(browse->lines(), {"txm", "sl", "je"}), (QStringList{"A001|1|85", "S003|1|42.5"}));
+    EXPECT_EQ(s(browse->ye->text()), "150");
+
+    // Taken back from the list: the browse window follows.
+    msgs.clear();
+    click(&list, "SB44");
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("确定要反审此单据么？")});
+    EXPECT_EQ(s(browse->shbj->text()), "未审核");
+    EXPECT_EQ(s(browse->ye->text()), "200");
     EXPECT_EQ(balances(), QStringList{"200|0|10"});
     EXPECT_EQ(stock(), (QStringList{"A001|10", "B002|5", "S003|0"}));
     EXPECT_TRUE(rows("select * from ysfx").isEmpty());
@@ -108,7 +112,12 @@ TEST_F(BillRoadTest, CheckedOutTakenBackChangedAndCheckedOutAgain)
     scan("B002");
     pay("0", "30");
     EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|4", "S003|0"}));
-    ASSERT_TRUE(Bills::remove(dm->ADOC1, QStringLiteral("XS202403080002")).ok());
+    list.showBills(SalesQueries::billsOf(QStringLiteral("2024-03-08")), true);
+    ASSERT_TRUE(list.dataset()->locate(QStringLiteral("dh"), QStringLiteral("XS202403080002")));
+    msgs.clear();
+    click(&list, "SB66");
+    EXPECT_EQ(msgs.texts(),
+              QStringList{QStringLiteral("确定要删除此单据么？\r提醒：同时删除与本单对应的明细和欠款！")});
     EXPECT_EQ(rows("select dh from xsglz"), QStringList{"XS202403080001"});
     EXPECT_EQ(rows("select distinct dh from xsfx"), QStringList{"XS202403080001"});
     EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|4", "S003|0"}));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/faultharness.h"
 #include "support/tempdb.h"
 
 #include "db/dataset.h"
@@ -72,33 +73,12 @@ protected:
         return all;
     }
 
-    // Fails each kind of write on the stock tables in turn: every posting
-    // that meets the failure reports it and leaves the database as it was.
-    // Each probe runs inside a transaction of the test that is rolled back.
-    // Then the posting runs for real and its result is returned.
+    // Fails each write of the posting in turn (the shared fault harness):
+    // every failing run reports it and leaves the database as it was. Then
+    // the posting runs for real and its result is returned.
     StockPosting::Result expectAllOrNothing(const std::function<StockPosting::Result()> &posting)
     {
-        const QStringList before = everything();
-        int failures = 0;
-        for (const char *table : {"sp", "cgfx", "rkfx"}) {
-            for (const char *op : {"insert", "update", "delete"}) {
-                Transaction probe(c());
-                exec(QStringLiteral("create trigger fail_write before %1 on %2 begin "
-                                    "select raise(abort, 'disk gone'); end")
-                         .arg(QString::fromLatin1(op), QString::fromLatin1(table)));
-                const StockPosting::Result r = posting();
-                if (!r.ok()) {
-                    ++failures;
-                    EXPECT_EQ(r.status, StockPosting::Status::Failed) << table << " " << op;
-                    EXPECT_TRUE(r.error.contains(QStringLiteral("disk gone"))) << table << " " << op << s(r.error);
-                    EXPECT_EQ(everything(), before) << table << " " << op;
-                }
-                probe.rollback();
-            }
-        }
-        EXPECT_GT(failures, 0);
-        EXPECT_EQ(everything(), before);
-        EXPECT_FALSE(c().inTransaction());
+        EXPECT_FALSE(FaultHarness::check(c(), [&] { return posting().ok(); }).isEmpty());
         return posting();
     }
 

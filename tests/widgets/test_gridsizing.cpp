@@ -87,10 +87,10 @@ TEST_F(GridSizingTest, AFailedReadIsReportedOnceAndNotShownAsAnEmptyList)
 
     // A picker's failed search is reported the same way.
     rec.clear();
-    PickerSpec spec;
-    spec.table = QStringLiteral("no_such_table");
-    spec.what = QStringLiteral("会员");
-    TablePicker picker(spec, db.connection(), nullptr);
+    PickerForm form;
+    form.table = QStringLiteral("no_such_table");
+    form.what = QStringLiteral("会员");
+    TablePicker picker(form, db.connection(), nullptr);
     picker.runSearch();
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(rec.messages[0].text.startsWith(QStringLiteral("数据读取失败："))) << s(rec.messages[0].text);

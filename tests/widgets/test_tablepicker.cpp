@@ -40,9 +40,9 @@ struct Opener : QDialog
     QLabel *mark;
 };
 
-PickerSpec memberSpec()
+PickerForm memberForm()
 {
-    PickerSpec s;
+    PickerForm s;
     s.objectName = QStringLiteral("TFtest2");
     s.caption = QStringLiteral("选择会员资料");
     s.what = QStringLiteral("会员");
@@ -76,7 +76,7 @@ TEST_F(TablePickerTest, SearchesOnItsOwnQueryAndWritesTheChoiceIntoTheOpener)
     ASSERT_TRUE(q.moveTo(2));
     const QStringList listed = cards(q);
     Opener opener;
-    TablePicker picker(memberSpec(), db.connection(), &opener);
+    TablePicker picker(memberForm(), db.connection(), &opener);
     EXPECT_EQ(s(picker.objectName()), "TFtest2");
     EXPECT_EQ(s(picker.windowTitle()), "选择会员资料");
     QString handed;
@@ -114,7 +114,7 @@ TEST_F(TablePickerTest, AMarkWithoutTargetsWritesNothingAndAnEmptyResultChoosesN
 {
     MsgRecorder rec;
     Opener opener;
-    TablePicker picker(memberSpec(), db.connection(), &opener);
+    TablePicker picker(memberForm(), db.connection(), &opener);
     Modal::setHandler([&](QDialog &) -> int {
         picker.findChild<QPushButton *>(QStringLiteral("xuan"))->click(); // the first row
         return int(QDialog::Rejected);
@@ -137,14 +137,14 @@ TEST_F(TablePickerTest, AMarkWithoutTargetsWritesNothingAndAnEmptyResultChoosesN
 
 TEST_F(TablePickerTest, AddButtonAddsThenShowsTheNewRecord)
 {
-    PickerSpec spec = memberSpec();
+    PickerForm form = memberForm();
     int added = 0;
-    spec.add = [&](QWidget *parent) {
+    form.add = [&](QWidget *parent) {
         EXPECT_EQ(s(parent->objectName()), "TFtest2");
         ASSERT_TRUE(db.connection().exec(QStringLiteral("insert into kh (bm, mc) values ('2001', '新会员')")));
         ++added;
     };
-    TablePicker picker(spec, db.connection(), nullptr);
+    TablePicker picker(form, db.connection(), nullptr);
     Modal::setHandler([&](QDialog &) -> int {
         EXPECT_EQ(picker.dataset()->recordCount(), 4);
         picker.findChild<QPushButton *>(QStringLiteral("xin"))->click();

@@ -1146,6 +1146,7 @@ int main(int argc, char **argv)
     ok &= save(drawToolIcon(glyphBottles), dir, QStringLiteral("tb_sp.png"));
     ok &= save(drawToolIcon(glyphCart), dir, QStringLiteral("tb_cg.png"));
     ok &= save(drawToolIcon(glyphRegister), dir, QStringLiteral("tb_xs.png"));
+    ok &= save(drawToolIcon(glyphGift), dir, QStringLiteral("tb_dui.png"));
     ok &= save(drawAppIcon(), dir, QStringLiteral("app.png"));
     return ok ? 0 : 1;
 }

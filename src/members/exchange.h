@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QString>
+
+class Connection;
+
+// Exchanges of a member's points for gifts (`duihuan`). Saving an exchange
+// takes its points `bcjf` = `sl` × `jfjs` from the member and its quantity
+// from the gift's stock (which may go below 0), and marks it "已审核";
+// un-auditing gives both back (re-creating a gift that is gone) and marks it
+// "未审核"; deleting changes nothing. Each operation is one transaction that
+// finds the member by card number, the gift by its triple and the row by its
+// id, and writes the member ledger.
+namespace Exchange {
+
+inline const QString Audited = QStringLiteral("已审核");
+inline const QString Unaudited = QStringLiteral("未审核");
+
+struct Entry
+{
+    QString rq; // "yyyy-mm-dd"
+    QString hybm;
+    QString jsr;
+    QString txm, ppgg, dw; // the gift
+    Money sl;              // quantity, above 0
+    QString bz;
+};
+
+enum class Status {
+    Ok,
+    Invalid,          // a quantity that is not above 0, or an amount that does not fit
+    DefaultCustomer,  // card "0"
+    NoMember,         // no member of that card number
+    NoGift,           // no gift of that triple
+    TooFewPoints,     // the member's points do not cover the exchange
+    NotFound,         // no row of that id
+    IsAudited,        // an audited row cannot be changed
+    AlreadyUnaudited, // taken back already
+    Failed,           // the database refused; nothing was written
+};
+
+struct Result
+{
+    Status status = Status::Failed;
+    QString error;
+    qint64 id = 0;     // the row written
+    Money bcjf;        // the points of the exchange
+    Money pointsAfter; // the member's points after the operation
+    bool ok() const { return status == Status::Ok; }
+};
+
+// The points of `sl` units at `jfjs` each: the product rounded to two
+// decimals (half to even); invalid when it does not fit.
+Money points(Money sl, Money jfjs);
+
+// The ledger's document number of the row `id`.
+QString documentNumber(qint64 id);
+
+// Saves a new exchange (`id` 0) or changes the un-audited row `id`; the
+// points base is the gift's `jfjs` and the member's name its `mc`, both read
+// in the transaction. Refused when the member has fewer points than the
+// exchange takes. `czy` is the operator.
+Result save(Connection &c, const Entry &e, const QString &czy, qint64 id = 0);
+
+// Takes the audited row `id` back: refused when its member is gone;
+// otherwise the points return to the member, the quantity to the gift (a gift
+// that is gone is created again with the row's triple, points base and
+// quantity, price and value 0) and the row is marked "未审核".
+Result unaudit(Connection &c, qint64 id, const QString &czy);
+
+} // namespace Exchange
