@@ -2,6 +2,7 @@
 #include "startup.h"
 #include "translations.h"
 
+#include "core/tracelog.h"
 #include "widgets/fonts.h"
 
 #include <QApplication>
@@ -15,14 +16,26 @@ int main(int argc, char *argv[])
     Fonts::applyApplicationFont();
     installQtTranslations();
 
-    Startup startup;
-    switch (startup.run()) {
-    case Startup::Result::Running:
-        return app.exec();
-    case Startup::Result::DatabaseFailed:
-        return 1;
-    case Startup::Result::LoginCancelled:
-        break;
+    // The run log in the program's folder: errors, database failures and a
+    // backtrace should the program end unexpectedly.
+    const TraceLog::Start trace = TraceLog::start(QCoreApplication::applicationDirPath());
+    TraceLog::installCrashHandlers();
+
+    int code = 0;
+    {
+        Startup startup;
+        startup.setLastRun(trace.lastRunAbnormal, trace.logPath);
+        switch (startup.run()) {
+        case Startup::Result::Running:
+            code = app.exec();
+            break;
+        case Startup::Result::DatabaseFailed:
+            code = 1;
+            break;
+        case Startup::Result::LoginCancelled:
+            break;
+        }
     }
-    return 0;
+    TraceLog::finish();
+    return code;
 }

@@ -81,6 +81,14 @@ QString Startup::databaseDamagedText(const QString &detail)
         .arg(databaseFileName(), detail);
 }
 
+QString Startup::lastRunAbnormalText(const QString &logPath)
+{
+    return QStringLiteral("上次运行没有正常结束（可能是程序出错退出，或电脑突然断电、被强行关闭）。\n"
+                          "经过的情况记在运行记录里：\n%1\n"
+                          "如果这种情况再次出现，请把这个文件交给维护电脑的人员。")
+        .arg(QDir::toNativeSeparators(logPath));
+}
+
 Startup::Fault Startup::openDatabase(QString *detail)
 {
     m_dm.reset();
@@ -147,6 +155,12 @@ Startup::Result Startup::run()
     splash->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_wait(1000);
+
+    if (m_lastRunAbnormal) {
+        splash->hide();
+        Msg::warn(nullptr, lastRunAbnormalText(m_logPath));
+        splash->show();
+    }
 
     // The database: missing, under another key, damaged or read-only, the
     // program cannot work; the connection never creates a file in its place.

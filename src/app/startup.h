@@ -29,6 +29,16 @@ public:
     // given milliseconds while the splash paints.
     void setWait(std::function<void(int ms)> wait) { m_wait = std::move(wait); }
 
+    // What the run log found at launch: a previous run that ended
+    // abnormally is reported at the start of run().
+    void setLastRun(bool abnormal, const QString &logPath)
+    {
+        m_lastRunAbnormal = abnormal;
+        m_logPath = logPath;
+    }
+    // "上次运行没有正常结束…" with the log's path.
+    static QString lastRunAbnormalText(const QString &logPath);
+
     Result run();
 
     // The file name of the database in the program's folder.
@@ -58,6 +68,8 @@ private:
     bool reportFault(Fault fault, const QString &detail);
 
     QString m_folder;
+    bool m_lastRunAbnormal = false;
+    QString m_logPath;
     std::function<void(int)> m_wait;
     std::unique_ptr<TDM1> m_dm;
     std::unique_ptr<TFmain1> m_main;

@@ -5,6 +5,8 @@
 #include "schema.h"
 #include "seed.h"
 
+#include "core/tracelog.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QVarLengthArray>
@@ -116,6 +118,7 @@ bool Connection::open()
             sqlite3_close_v2(db);
         m_error = e;
         m_errorText = text;
+        TraceLog::database(text);
         return false;
     };
     const QFileInfo info(m_path);
@@ -145,6 +148,7 @@ bool Connection::open()
             close();
             m_error = r.status == Migrations::Status::TooNew ? Error::TooNew : Error::UpgradeFailed;
             m_errorText = r.message;
+            TraceLog::database(r.message);
             return false;
         }
         // An upgraded file replaced the one opened: open it.
@@ -181,6 +185,7 @@ void Connection::recordError(const QString &what)
     const int code = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : SQLITE_OK;
     m_error = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Error::Damaged : Error::Failed;
     m_errorText = m_db ? what + QStringLiteral("：") + QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
+    TraceLog::database(m_errorText);
 }
 
 sqlite3_stmt *Connection::cached(const QString &sql)

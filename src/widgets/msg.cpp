@@ -1,5 +1,7 @@
 #include "msg.h"
 
+#include "core/tracelog.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QSet>
@@ -87,6 +89,7 @@ void Msg::warn(QWidget *parent, const QString &text)
 
 void Msg::error(QWidget *parent, const QString &text)
 {
+    TraceLog::error(text);
     show(parent, {QStringLiteral("错误"), Icon::Error, text, Buttons::Ok});
 }
 

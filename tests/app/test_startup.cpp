@@ -57,6 +57,34 @@ TEST_F(StartupTest, AMissingFileEndsTheProgramWithTheErrorAndCreatesNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+TEST_F(StartupTest, ARunThatEndedAbnormallyIsReportedWithTheLogsPlaceFirst)
+{
+    TempDb db;
+    Modal::setHandler([&](QDialog &d) {
+        auto &login = static_cast<TFdl1 &>(d);
+        login.ComboBox1->setCurrentIndex(login.ComboBox1->findText(QStringLiteral("系统管理员")));
+        login.Edit1->setText(QStringLiteral("888888"));
+        login.SpeedButton1->click();
+        return int(QDialog::Rejected);
+    });
+    const QString log = QDir(db.folder()).filePath(QStringLiteral("运行记录.log"));
+    for (bool abnormal : {true, false}) {
+        SCOPED_TRACE(abnormal);
+        msgs.clear();
+        auto s = startup(db.folder());
+        s->setLastRun(abnormal, log);
+        ASSERT_EQ(s->run(), Startup::Result::Running);
+        if (!abnormal) {
+            EXPECT_TRUE(msgs.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(msgs.messages.size(), 1u);
+        EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("警告"));
+        EXPECT_TRUE(msgs.messages[0].text.startsWith(QStringLiteral("上次运行没有正常结束")));
+        EXPECT_TRUE(msgs.messages[0].text.contains(QDir::toNativeSeparators(log)));
+    }
+}
+
 TEST_F(StartupTest, ADamagedOrForeignFileSaysSoOffersTheRestoreAndIsLeftAsItWas)
 {
     TempDb good;
