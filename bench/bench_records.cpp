@@ -281,15 +281,19 @@ void BM_UnauditRaw(benchmark::State &state)
     sqlite3_close_v2(db);
 }
 
+// The rule on a connection of its own, as the raw statements above: the
+// bill is checked out on another one.
 void BM_Unaudit(benchmark::State &state)
 {
+    Connection setup(path());
+    setup.open();
     Connection c(path());
     c.open();
     sqlite3 *db = openRaw(path());
     std::mt19937 rng(5);
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray dh = checkedOutBill(c, db, rng);
+        const QByteArray dh = checkedOutBill(setup, db, rng);
         state.ResumeTiming();
         const auto r = Bills::unaudit(c, QString::fromLatin1(dh), QStringLiteral("系统管理员"));
         if (!r.ok())
@@ -327,13 +331,14 @@ void BM_BillListReportFirstPage(benchmark::State &state)
         w.show();
         SalesQueries::BillFilter f;
         f.dates = {QStringLiteral("2022-02-01"), QStringLiteral("2022-03-31")};
-        w.showBills(f);
+        SalesQueries::Statement rows = SalesQueries::billRows(f);
+        rows.lines << QStringLiteral("limit 10000");
         Dataset &q = *w.dataset();
-        // Exactly 10,000 rows.
-        q.setStatement(q.sql() + QStringLiteral(" limit 10000"), q.bindings(), q.numberColumns());
+        q.close();
+        q.setStatement(rows.lines, rows.bindings);
         q.open();
         if (q.recordCount() != 10000)
-            state.SkipWithError("not 10,000 bills");
+            state.SkipWithError(qPrintable(QStringLiteral("%1 bills: %2").arg(q.recordCount()).arg(q.lastError())));
         int pages = 0;
         Modal::setHandler([&](QDialog &d) {
             if (auto *preview = qobject_cast<TFdyPreview1 *>(&d))
@@ -346,8 +351,33 @@ void BM_BillListReportFirstPage(benchmark::State &state)
     }
 }
 
+// What the statistics index costs on the file: its pages, counted as the
+// pages a dropped index frees (the drop is rolled back).
+void BM_IndexSize(benchmark::State &state)
+{
+    sqlite3 *db = openRaw(path());
+    auto count = [db](const char *pragma) {
+        sqlite3_stmt *st = prepare(db, pragma);
+        sqlite3_step(st);
+        const qint64 n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    };
+    for (auto _ : state) {
+        must(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db, "begin");
+        const qint64 before = count("pragma freelist_count");
+        must(sqlite3_exec(db, "drop index ix_xsfx_goods", nullptr, nullptr, nullptr), db, "drop");
+        const qint64 freed = count("pragma freelist_count") - before;
+        must(sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr), db, "rollback");
+        state.counters["index_MB"] = double(freed) * 4096 / 1e6;
+        state.counters["file_MB"] = double(count("pragma page_count")) * 4096 / 1e6;
+    }
+    sqlite3_close_v2(db);
+}
+
 } // namespace
 
+BENCHMARK(BM_IndexSize)->Iterations(1);
 BENCHMARK(BM_StatisticsAllRaw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_StatisticsAll)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_StatisticsByEmployeeRaw)->Unit(benchmark::kMillisecond)->MinTime(3.0);

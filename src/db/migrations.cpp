@@ -87,6 +87,14 @@ bool topUpBonus(Connection &c, QString *)
                       "zs fixed4int not null default 0)"});
 }
 
+// Step 5. The consumption statistics and the commission read the posted
+// lines by goods triple and employee from one index that holds every column
+// they sum, instead of sorting the whole table.
+bool salesStatisticsIndex(Connection &c, QString *)
+{
+    return runAll(c, {"create index ix_xsfx_goods on xsfx(txm, ppgg, dw, jsr, sl, je, cbje, maoli)"});
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -125,6 +133,7 @@ const std::vector<Step> &steps()
         {2, "单号唯一：xsglz、ysfx、yffx 的 dh", uniqueDocumentNumbers},
         {3, "会员流水 khls，每位会员一行期初", memberLedger},
         {4, "充值赠送：czfx 的 zs，赠送档次 czzs", topUpBonus},
+        {5, "消费统计索引 ix_xsfx_goods", salesStatisticsIndex},
     };
     return all;
 }
