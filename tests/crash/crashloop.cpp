@@ -1,7 +1,8 @@
 // The till that is killed: it works on the shop's file in an endless loop
 // (new bills checked out or held, held bills checked out, bills taken back
-// and deleted, top-ups, exchanges, purchases and stock movements, each through
-// its rule) until the crash test kills it at a random moment.
+// and deleted, top-ups, exchanges, receipts of what bills left unpaid,
+// purchases and stock movements, each through its rule, and each of them
+// taken back) until the crash test kills it at a random moment.
 //
 //     crashloop <database> <seed> [operations]
 //
@@ -12,6 +13,7 @@
 // "fault ...") and ends with code 3 when a rule misbehaves: a failure
 // reported as success, rows left by a failed posting, or a failure without a
 // cause. With a count of operations it ends with 0 after them.
+#include "accounts/debts.h"
 #include "db/connection.h"
 #include "db/dataset.h"
 #include "db/docnumbers.h"
@@ -69,28 +71,32 @@ public:
     void step()
     {
         const int pick = int(m_rng() % 100);
-        if (pick < 40)
+        if (pick < 38)
             newBill();
-        else if (pick < 52)
+        else if (pick < 49)
             checkoutHeld();
-        else if (pick < 62)
+        else if (pick < 58)
             unauditBill();
-        else if (pick < 64)
+        else if (pick < 60)
             deleteHeld();
-        else if (pick < 76)
+        else if (pick < 71)
             topUp();
-        else if (pick < 80)
+        else if (pick < 75)
             unauditTopUp();
-        else if (pick < 85)
+        else if (pick < 80)
             exchange();
-        else if (pick < 87)
+        else if (pick < 82)
             unauditExchange();
-        else if (pick < 93)
+        else if (pick < 87)
             purchase();
-        else if (pick < 95)
+        else if (pick < 89)
             unauditPurchase();
-        else
+        else if (pick < 92)
             movement();
+        else if (pick < 98)
+            receipt();
+        else
+            unauditReceipt();
     }
 
 private:
@@ -390,6 +396,32 @@ private:
     {
         if (const qint64 id = audited(QStringLiteral("duihuan")))
             post(QStringLiteral("unaudit exchange %1").arg(id), [&] { return Exchange::unaudit(m_c, id, Operator); });
+    }
+
+    // ------------------------------------------------------------ debts
+
+    // A member pays some or all of what a bill left unpaid.
+    void receipt()
+    {
+        const QString dh = any(texts(QStringLiteral("select dh from ysfx where qk > 0 order by dh")));
+        if (dh.isEmpty())
+            return;
+        const Money owed = Debts::owed(m_c, Debts::Side::Receivable, dh);
+        Debts::Settlement s;
+        s.rq = Day;
+        s.dh = dh;
+        s.jsr = Salesperson;
+        s.je = random(2) == 0 ? owed : std::max(Money::fromRaw(100), (owed * Money::fromRaw(3000)).rounded2());
+        s.je = std::min(s.je, owed);
+        post(QStringLiteral("receipt ") + dh,
+             [&] { return Debts::settle(m_c, Debts::Side::Receivable, s); });
+    }
+
+    void unauditReceipt()
+    {
+        if (const qint64 id = audited(QStringLiteral("skfx")))
+            post(QStringLiteral("unaudit receipt %1").arg(id),
+                 [&] { return Debts::unaudit(m_c, Debts::Side::Receivable, id); });
     }
 
     // ------------------------------------------------------------ stock

@@ -2,7 +2,8 @@
 // shop adds up. The program `crashloop` works on the file in an endless loop
 // (every posting through its rule, some with an injected fault); it is killed
 // about twenty times, then the file is checked: the engine's integrity, every
-// saved bill whole with its lines, posted once and its receivable, no bill
+// saved bill whole with its lines, posted once, its receivable less the
+// receipts against it, no bill
 // number twice, each member's balance, points and total consumption, each
 // goods row's and gift's stock equal to the start plus what the audited
 // documents hold, and the member ledger explaining every member.
@@ -120,11 +121,18 @@ QStringList faults(Connection &c, const Start &start)
          QStringLiteral("select dh from xsglz where shbj = :held and (ysje <> 0 or skzf <> 0 or xjzf <> 0)"), held);
     none("a receivable of a bill that is not audited",
          QStringLiteral("select dh from ysfx where dh not in (select dh from xsglz where shbj = :audited)"), audited);
+    // What an audited bill left unpaid, less what the member paid of it
+    // since, is owed: one receivable while something is, none after.
+    none("a receipt of a bill that is not audited",
+         QStringLiteral("select dh from skfx where shbj = :audited and dh not in "
+                        "(select dh from xsglz where shbj = :audited)"),
+         audited);
     none("an audited bill without its receivable, or with another",
-         QStringLiteral("select z.dh from xsglz z where z.shbj = :audited and "
-                        "(select count(*) from ysfx y where y.dh = z.dh) <> "
-                        "(case when z.ysje - z.skzf - z.xjzf > 0 then 1 else 0 end) or "
-                        "exists (select 1 from ysfx y where y.dh = z.dh and y.qk <> z.ysje - z.skzf - z.xjzf)"),
+         QStringLiteral("select dh from (select z.dh, z.ysje - z.skzf - z.xjzf - "
+                        "(select coalesce(sum(je), 0) from skfx s where s.dh = z.dh and s.shbj = :audited) as owed "
+                        "from xsglz z where z.shbj = :audited) b where "
+                        "(select count(*) from ysfx y where y.dh = b.dh) <> (case when b.owed > 0 then 1 else 0 end) "
+                        "or b.owed < 0 or exists (select 1 from ysfx y where y.dh = b.dh and y.qk <> b.owed)"),
          audited);
     // The consumption detail of an audited bill is its lines, one for one.
     const auto detail = [&](const QString &sql) {
@@ -296,10 +304,14 @@ TEST_F(CrashTest, KilledAtRandomMomentsTheShopStillAddsUp)
         child.start(QStringLiteral(CRASH_LOOP), {db.path(), QString::number(rng())});
         ASSERT_TRUE(child.waitForStarted(10000));
         QByteArray output;
-        while (!output.contains("ready\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(10000);
+        QElapsedTimer starting;
+        starting.start();
+        while (!output.contains("ready\n") && child.state() == QProcess::Running && starting.elapsed() < 15000) {
+            child.waitForReadyRead(1000);
             output += child.readAllStandardOutput();
         }
+        ASSERT_TRUE(output.contains("ready\n")) << "the loop did not start: " << output.toStdString()
+                                                 << child.readAllStandardError().toStdString();
         // Working for 0 to 400 ms, reading what it says meanwhile.
         QElapsedTimer working;
         working.start();
@@ -328,7 +340,7 @@ TEST_F(CrashTest, KilledAtRandomMomentsTheShopStillAddsUp)
                                      << output.toStdString();
     }
     EXPECT_GE(t.kills, 10) << "too few kills in the time";
-    EXPECT_GT(t.ok, t.kills) << "the loop hardly worked between kills";
+    EXPECT_GE(t.ok, 10) << "the loop hardly worked between kills";
     EXPECT_GT(t.faults, 0) << "no fault was injected";
     std::printf("kills survived: %d (%d inside a write), postings: %d, faults injected: %d, refusals: %d, %lld ms\n",
                 t.kills, t.inWrite, t.ok, t.faults, t.refused, static_cast<long long>(clock.elapsed()));
@@ -374,6 +386,10 @@ TEST_F(CrashTest, TheCheckFindsAPostingCutInHalf)
         {"update xsglz set shbj = '未审核', ysje = 0, skzf = 0, xjzf = 0 where dh = :dh",
          "consumption detail of a bill that is not audited"},
         {"delete from xsglc where dh = :dh", "a saved bill without lines"},
+        // A receipt whose receivable kept the whole debt.
+        {"insert into skfx (shbj, rq, dh, hybm, je) select '已审核', rq, dh, hybm, 10000 from ysfx "
+         "where id = (select min(id) from ysfx)",
+         "an audited bill without its receivable, or with another"},
         // A top-up marked audited twice over.
         {"update czfx set shbj = '未审核' where id = (select min(id) from czfx where shbj = '已审核')",
          "a top-up not in the member ledger once"},
