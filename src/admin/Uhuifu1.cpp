@@ -13,14 +13,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFhuifu1::TFhuifu1(QWidget *parent) : QDialog(parent)
+TFhuifu1::TFhuifu1(QWidget *parent, TDM1 *dm) : QDialog(parent), m_dm(dm ? dm : DM1)
 {
     setObjectName(QStringLiteral("TFhuifu1"));
     setWindowTitle(QStringLiteral("数据恢复（请先关闭其他窗口）"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
 
-    m_folder = DM1 ? DataFiles::backupFolder(DM1->ADOC1.path()) : QString();
+    m_folder = m_dm ? DataFiles::backupFolder(m_dm->ADOC1.path()) : QString();
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(360);
@@ -92,10 +92,13 @@ void TFhuifu1::runRestore()
         return;
     DataFiles::FileCheck refusal;
     refusal.verdict = DataFiles::Verdict::Good;
+    TDM1 *dm = m_dm;
+    if (!dm)
+        return;
     const DataFiles::Result r
-        = DataFiles::restore(DM1->ADOC1, source, m_folder, &refusal, [] { DataFiles::letGo(*DM1); });
+        = DataFiles::restore(dm->ADOC1, source, m_folder, &refusal, [dm] { DataFiles::letGo(*dm); });
     if (r.ok) {
-        DataFiles::reconnect(*DM1);
+        DataFiles::reconnect(*dm);
         Msg::info(this, QStringLiteral("数据库恢复成功！\n恢复前的数据已保存为：") + r.keptCopy);
         accept();
         return;

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QLineEdit;
+class TDM1;
 class QPushButton;
 class QToolButton;
 
@@ -14,7 +15,9 @@ class TFhuifu1 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFhuifu1(QWidget *parent = nullptr);
+    // Works on the database of `dm`, the program's DM1 by default. At
+    // start-up that is a data module whose database failed to open.
+    explicit TFhuifu1(QWidget *parent = nullptr, TDM1 *dm = nullptr);
 
     QLineEdit *Edit1 = nullptr;          // the backup to restore
     QToolButton *SpeedButton1 = nullptr; // browse
@@ -32,5 +35,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TDM1 *m_dm = nullptr;
     QString m_folder;
 };

@@ -3,6 +3,7 @@
 #include "core/password.h"
 #include "core/session.h"
 #include "db/datamodule.h"
+#include "widgets/look.h"
 #include "widgets/msg.h"
 
 #include <QCloseEvent>
@@ -93,9 +94,14 @@ void TFdl1::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     Edit1->clear();
     ComboBox1->setFocus();
-    // Without the operator list nobody can log in: the program ends.
-    if (!fillNames())
-        reject();
+    // Without the operator list nobody can log in: the program ends, saying
+    // why. The window closes once its modal loop runs (closed while being
+    // shown, it would leave that loop waiting with nothing on the screen).
+    if (!fillNames()) {
+        if (DM1)
+            Look::reportReadFailure(this, DM1->AQyhsz1);
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    }
 }
 
 void TFdl1::logIn()
@@ -110,7 +116,11 @@ void TFdl1::logIn()
     q.close();
     q.setStatement(QStringLiteral("select *from yhsz where yhmc=:yhmc"),
                    {{QStringLiteral(":yhmc"), name}});
-    if (!q.open() || q.isEmpty()) {
+    if (!q.open()) {
+        Look::reportReadFailure(this, q);
+        return;
+    }
+    if (q.isEmpty()) {
         Msg::info(this, QStringLiteral("该用户不存在！"));
         return;
     }
@@ -123,7 +133,7 @@ void TFdl1::logIn()
     if (!groups.setStatement(QStringLiteral("select qx from quanxian where yh = :yh order by id"),
                              {{QStringLiteral(":yh"), name}})
         || !groups.open()) {
-        Msg::error(this, QStringLiteral("读取操作员权限失败：") + groups.lastError());
+        Look::reportReadFailure(this, groups);
         return;
     }
     QStringList permissions;

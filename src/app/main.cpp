@@ -1,6 +1,8 @@
 // The salon program: start-up, then the main window's event loop.
 #include "startup.h"
+#include "translations.h"
 
+#include "core/tracelog.h"
 #include "widgets/fonts.h"
 
 #include <QApplication>
@@ -12,15 +14,28 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Chinese glyphs by name: the default fallback draws Japanese shapes.
     Fonts::applyApplicationFont();
+    installQtTranslations();
 
-    Startup startup;
-    switch (startup.run()) {
-    case Startup::Result::Running:
-        return app.exec();
-    case Startup::Result::DatabaseFailed:
-        return 1;
-    case Startup::Result::LoginCancelled:
-        break;
+    // The run log in the program's folder: errors, database failures and a
+    // backtrace should the program end unexpectedly.
+    const TraceLog::Start trace = TraceLog::start(QCoreApplication::applicationDirPath());
+    TraceLog::installCrashHandlers();
+
+    int code = 0;
+    {
+        Startup startup;
+        startup.setLastRun(trace.lastRunAbnormal, trace.logPath);
+        switch (startup.run()) {
+        case Startup::Result::Running:
+            code = app.exec();
+            break;
+        case Startup::Result::DatabaseFailed:
+            code = 1;
+            break;
+        case Startup::Result::LoginCancelled:
+            break;
+        }
     }
-    return 0;
+    TraceLog::finish();
+    return code;
 }

@@ -29,18 +29,47 @@ public:
     // given milliseconds while the splash paints.
     void setWait(std::function<void(int ms)> wait) { m_wait = std::move(wait); }
 
+    // What the run log found at launch: a previous run that ended
+    // abnormally is reported at the start of run().
+    void setLastRun(bool abnormal, const QString &logPath)
+    {
+        m_lastRunAbnormal = abnormal;
+        m_logPath = logPath;
+    }
+    // "上次运行没有正常结束…" with the log's path.
+    static QString lastRunAbnormalText(const QString &logPath);
+
     Result run();
 
     // The file name of the database in the program's folder.
     static QString databaseFileName();
-    // "数据库文件丢失，软件无法运行，请重新复制本软件！"
+    // "数据库文件丢失，软件无法运行，请重新复制本软件！": for a file that is
+    // not there only (copying the program again over an existing file would
+    // overwrite the shop's data).
     static QString databaseMissingText();
+    // A file that cannot be written.
+    static QString databaseReadOnlyText();
+    // A file that is damaged or under another key; `detail` is the engine's
+    // word. It ends in the question whether to restore a backup now.
+    static QString databaseDamagedText(const QString &detail);
+
+    // What is wrong with the database found at start-up.
+    enum class Fault { None, Missing, Damaged, ReadOnly, Version };
 
     TDM1 *dataModule() const { return m_dm.get(); }
     TFmain1 *mainWindow() const { return m_main.get(); }
 
 private:
+    // Opens the database through a new data module and checks every page of
+    // it; `detail` gets what the engine said.
+    Fault openDatabase(QString *detail);
+    // Reports the fault; a damaged file is offered the restore dialog. True
+    // when a backup was restored (the database is then opened again).
+    bool reportFault(Fault fault, const QString &detail);
+
     QString m_folder;
+    bool m_lastRunAbnormal = false;
+    QString m_logPath;
     std::function<void(int)> m_wait;
     std::unique_ptr<TDM1> m_dm;
     std::unique_ptr<TFmain1> m_main;

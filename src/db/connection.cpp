@@ -5,6 +5,8 @@
 #include "schema.h"
 #include "seed.h"
 
+#include "core/tracelog.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QVarLengthArray>
@@ -46,7 +48,9 @@ bool bindAll(sqlite3_stmt *stmt, const Bindings &bindings, bool assign, QString 
             continue;
         int rc;
         if (auto t = value.textPtr()) {
-            const QByteArray u = t->toUtf8();
+            // A NUL ends a text for the engine's comparisons: "ab\0cd" would
+            // find and store "ab". No text of the shop holds one; it goes.
+            const QByteArray u = t->contains(QChar(0)) ? QString(*t).remove(QChar(0)).toUtf8() : t->toUtf8();
             rc = sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
         } else if (auto m = value.moneyPtr()) {
             if (!m->isValid()) {
@@ -114,6 +118,7 @@ bool Connection::open()
             sqlite3_close_v2(db);
         m_error = e;
         m_errorText = text;
+        TraceLog::database(text);
         return false;
     };
     const QFileInfo info(m_path);
@@ -143,6 +148,7 @@ bool Connection::open()
             close();
             m_error = r.status == Migrations::Status::TooNew ? Error::TooNew : Error::UpgradeFailed;
             m_errorText = r.message;
+            TraceLog::database(r.message);
             return false;
         }
         // An upgraded file replaced the one opened: open it.
@@ -176,8 +182,10 @@ void Connection::clearCache()
 
 void Connection::recordError(const QString &what)
 {
-    m_error = Error::Failed;
+    const int code = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : SQLITE_OK;
+    m_error = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Error::Damaged : Error::Failed;
     m_errorText = m_db ? what + QStringLiteral("：") + QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
+    TraceLog::database(m_errorText);
 }
 
 sqlite3_stmt *Connection::cached(const QString &sql)

@@ -19,8 +19,9 @@ class Connection
 public:
     // TooNew: written by a newer program; UpgradeFailed: an older file that
     // could not be brought to this program's version (migrations.h). Both
-    // leave the file as it was.
-    enum class Error { None, Missing, NotADatabase, ReadOnly, TooNew, UpgradeFailed, Failed };
+    // leave the file as it was. Damaged: a file that opened, but a page of it
+    // cannot be read (a statement met it).
+    enum class Error { None, Missing, NotADatabase, ReadOnly, TooNew, UpgradeFailed, Damaged, Failed };
 
     explicit Connection(const QString &path = {});
     ~Connection();
@@ -73,6 +74,8 @@ public:
     // The checks of prepare() without binding values; false with the error
     // recorded.
     bool check(const QString &sql, const Bindings &bindings);
+    // Records the engine's last error after `what`: Damaged when the engine
+    // met a damaged page, Failed otherwise.
     void recordError(const QString &what);
     sqlite3 *handle() const { return m_db; }
 

@@ -56,6 +56,7 @@ bool Dataset::setStatement(const QStringList &lines, const Bindings &bindings, c
 bool Dataset::setStatement(const QString &sql, const Bindings &bindings, const QStringList &numberColumns)
 {
     m_error.clear();
+    m_errorKind = Connection::Error::None;
     // The columns of the last result stay known (m_cols.sql == m_sql) only
     // while the text, the number columns and the bound names stay those of
     // the last successful open; such a statement (a look-up run again with
@@ -75,13 +76,21 @@ bool Dataset::setStatement(const QString &sql, const Bindings &bindings, const Q
         return true;
     m_cols.sql.clear();
     if (m_c.isOpen() && !m_c.check(m_sql, m_bindings))
-        return fail(m_c.errorText());
+        return failFromEngine();
     return true;
 }
 
 bool Dataset::fail(const QString &text)
 {
     m_error = text;
+    m_errorKind = Connection::Error::Failed;
+    return false;
+}
+
+bool Dataset::failFromEngine()
+{
+    m_error = m_c.errorText();
+    m_errorKind = m_c.error() == Connection::Error::None ? Connection::Error::Failed : m_c.error();
     return false;
 }
 
@@ -89,7 +98,7 @@ bool Dataset::fetch(const QString &sql, const Bindings &bindings, Columns &colum
 {
     sqlite3_stmt *stmt = m_c.prepare(sql, bindings);
     if (!stmt)
-        return fail(m_c.errorText());
+        return failFromEngine();
     const int n = sqlite3_column_count(stmt);
     // The columns of a statement are worked out once.
     if (columns.sql != sql || columns.names.size() != n) {
@@ -120,13 +129,14 @@ bool Dataset::fetch(const QString &sql, const Bindings &bindings, Columns &colum
     if (!ok)
         m_c.recordError(QStringLiteral("查询失败"));
     sqlite3_reset(stmt);
-    return ok ? true : fail(m_c.errorText());
+    return ok ? true : failFromEngine();
 }
 
 bool Dataset::open()
 {
     close();
     m_error.clear();
+    m_errorKind = Connection::Error::None;
     if (!fetch(m_sql, m_bindings, m_cols, m_store)) {
         m_store.reset(0);
         emit openFailed(m_error);
@@ -144,8 +154,9 @@ bool Dataset::open()
 bool Dataset::exec()
 {
     m_error.clear();
+    m_errorKind = Connection::Error::None;
     if (!m_c.exec(sql(), m_bindings))
-        return fail(m_c.errorText());
+        return failFromEngine();
     return true;
 }
 
@@ -153,6 +164,7 @@ void Dataset::close()
 {
     const bool wasOpen = m_open;
     m_open = false;
+    m_errorKind = Connection::Error::None;
     m_store.reset(0);
     m_cur = -1;
     m_eof = m_bof = true;
@@ -366,6 +378,7 @@ bool Dataset::post()
     if (m_state == State::Browse)
         return fail(QStringLiteral("没有正在修改或新增的记录，没有写入任何数据"));
     m_error.clear();
+    m_errorKind = Connection::Error::None;
     const Schema::Table *t = Schema::table(m_table);
     if (!t)
         return fail(QStringLiteral("表 %1 不存在").arg(m_table));
@@ -404,7 +417,7 @@ bool Dataset::post()
                       .arg(m_table, names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
         }
         if (!m_c.exec(sql, bindings))
-            return fail(m_c.errorText());
+            return failFromEngine();
         rowId = m_c.lastInsertId();
     } else {
         // The row the edit began on, whatever row is current now.
@@ -416,7 +429,7 @@ bool Dataset::post()
             bindings.emplace_back(QStringLiteral(":id__"), rowId);
             const QString sql = QStringLiteral("update %1 set %2 where id = :id__").arg(m_table, sets.join(QStringLiteral(", ")));
             if (!m_c.exec(sql, bindings))
-                return fail(m_c.errorText());
+                return failFromEngine();
             if (m_c.changes() == 0)
                 return fail(QStringLiteral("要修改的记录已不存在，没有写入任何数据"));
         }
@@ -488,7 +501,7 @@ bool Dataset::remove()
     if (columnIndex(QStringLiteral("id")) < 0)
         return fail(QStringLiteral("查询结果没有 id，无法删除"));
     if (!m_c.exec(QStringLiteral("delete from %1 where id = :id").arg(m_table), {{":id", id()}}))
-        return fail(m_c.errorText());
+        return failFromEngine();
     const int row = m_cur;
     m_store.removeRow(row);
     m_cur = isEmpty() ? -1 : std::min(row, recordCount() - 1);

@@ -51,6 +51,9 @@ public:
     // Opens again with the same statement, staying near the current row.
     bool refresh();
     QString lastError() const { return m_error; }
+    // What kind of fault the last failure was (Damaged: a damaged page of the
+    // file); None after a success and after close().
+    Connection::Error lastErrorKind() const { return m_errorKind; }
 
     // The result.
     int recordCount() const { return m_store.rowCount(); }
@@ -131,6 +134,8 @@ private:
     bool fetch(const QString &sql, const Bindings &bindings, Columns &columns, RowStore &rows);
     bool rereadRow(qint64 id, Row &row);
     bool fail(const QString &text);
+    // Fails with the connection's last error and its kind.
+    bool failFromEngine();
     // Posts an open edit before a move; true when nothing is left open.
     bool settle();
 
@@ -155,4 +160,5 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_frozen = 0;
     QString m_error;
+    Connection::Error m_errorKind = Connection::Error::None;
 };

@@ -87,7 +87,14 @@ bool topUpBonus(Connection &c, QString *)
                       "zs fixed4int not null default 0)"});
 }
 
-// Step 5. The consumption statistics and the commission read the posted
+// Step 5. The device of the text receipt printer is a shop setting; empty
+// means the first parallel port.
+bool receiptPort(Connection &c, QString *)
+{
+    return c.exec(QStringLiteral("alter table danwei add column xpdk text not null default ''"));
+}
+
+// Step 6. The consumption statistics and the commission read the posted
 // lines by goods triple and employee from one index that holds every column
 // they sum, instead of sorting the whole table.
 bool salesStatisticsIndex(Connection &c, QString *)
@@ -133,7 +140,8 @@ const std::vector<Step> &steps()
         {2, "单号唯一：xsglz、ysfx、yffx 的 dh", uniqueDocumentNumbers},
         {3, "会员流水 khls，每位会员一行期初", memberLedger},
         {4, "充值赠送：czfx 的 zs，赠送档次 czzs", topUpBonus},
-        {5, "消费统计索引 ix_xsfx_goods", salesStatisticsIndex},
+        {5, "小票打印机端口 danwei.xpdk", receiptPort},
+        {6, "消费统计索引 ix_xsfx_goods", salesStatisticsIndex},
     };
     return all;
 }

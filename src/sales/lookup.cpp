@@ -1,14 +1,12 @@
 #include "lookup.h"
 
-namespace {
-
-bool byKey(Dataset &q, const QString &sql, const QString &name, const QString &value)
+bool Lookup::byKey(Dataset &q, const QString &sql, const QString &name, const QString &value)
 {
     q.setStatement(sql, {{name, value}});
-    return q.open() && q.recordCount() == 1;
+    const bool read = q.open();
+    m_failed = read ? nullptr : &q;
+    return read && q.recordCount() == 1;
 }
-
-} // namespace
 
 Lookup::Lookup(Connection &c) : m_kh(c, QString()), m_sp(c, QString()) {}
 

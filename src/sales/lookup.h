@@ -29,7 +29,14 @@ public:
     // The goods with the code, when exactly one row has it.
     std::optional<BillLines::Goods> goods(const QString &code);
 
+    // The look-up whose read failed last (its lastError() says why), or
+    // nullptr when the last look-up read its rows: "not found" is then true.
+    const Dataset *failedRead() const { return m_failed; }
+
 private:
+    bool byKey(Dataset &q, const QString &sql, const QString &name, const QString &value);
+
     Dataset m_kh;
     Dataset m_sp;
+    const Dataset *m_failed = nullptr;
 };

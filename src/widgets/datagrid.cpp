@@ -210,7 +210,7 @@ void DataGrid::reportOpenFailure(const QString &error)
         reporter = this;
     if (reporter != this)
         return;
-    Msg::error(window(), Look::readFailedText(error));
+    Look::reportReadFailure(window(), error, ds->lastErrorKind(), ds);
 }
 
 void DataGrid::sortByTitle(int column)

@@ -165,7 +165,7 @@ bool EditDialog::checkUnique(QWidget *parent, Connection &connection, const QStr
                         + (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")));
     const auto found = connection.scalar(sql, bindings);
     if (!found) {
-        Msg::error(parent, Look::readFailedText(connection.errorText()));
+        Look::reportReadFailure(parent, connection);
         return false;
     }
     if (found->toInteger() > 0) {

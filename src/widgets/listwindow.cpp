@@ -180,7 +180,11 @@ bool ListWindow::requireOpen()
 {
     if (m_ds && m_ds->isOpen())
         return true;
-    Msg::warn(this, notOpenText());
+    // A list closed by a failed read says why, not that nobody queried.
+    if (m_ds && m_ds->lastErrorKind() != Connection::Error::None)
+        Look::reportReadFailure(this, *m_ds);
+    else
+        Msg::warn(this, notOpenText());
     return false;
 }
 

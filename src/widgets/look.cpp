@@ -44,9 +44,36 @@ bool confirmDelete(QWidget *parent, Dataset &q, const QString &question)
     return true;
 }
 
-QString readFailedText(const QString &engineText)
+QString readFailedText(const QString &engineText, Connection::Error kind)
 {
-    return QStringLiteral("数据读取失败：") + engineText;
+    if (!isDamage(kind))
+        return QStringLiteral("数据读取失败：") + engineText;
+    return QStringLiteral("数据读取失败：数据文件已损坏，有些数据读不出来。\n（%1）\n\n"
+                          "请先停止录入，以免损坏扩大；然后用菜单“系统”中的“恢复数据库”，"
+                          "从软件文件夹里的“数据备份库”选最近的备份文件恢复（恢复前的数据文件会另存一份）。")
+        .arg(engineText);
+}
+
+bool isDamage(Connection::Error kind)
+{
+    return kind == Connection::Error::Damaged || kind == Connection::Error::NotADatabase;
+}
+
+void reportReadFailure(QWidget *parent, const QString &engineText, Connection::Error kind, const void *source)
+{
+    // A damaged file is one fault, however many reads meet it.
+    static const char damage = 0;
+    Msg::errorOnce(parent, readFailedText(engineText, kind), isDamage(kind) ? &damage : source);
+}
+
+void reportReadFailure(QWidget *parent, const Dataset &q)
+{
+    reportReadFailure(parent, q.lastError(), q.lastErrorKind(), &q);
+}
+
+void reportReadFailure(QWidget *parent, const Connection &c)
+{
+    reportReadFailure(parent, c.errorText(), c.error(), &c);
 }
 
 } // namespace Look

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/connection.h"
+
 #include <QColor>
 #include <QString>
 
@@ -29,6 +31,19 @@ bool isPickerFilled(const QLineEdit *field);
 bool confirmDelete(QWidget *parent, Dataset &q, const QString &question);
 
 // What a failed read of a query says: "数据读取失败：" and the engine's text.
-QString readFailedText(const QString &engineText);
+// A damaged data file says so in words and points to the backups in
+// "数据备份库"; it is never to be taken for an empty list.
+QString readFailedText(const QString &engineText, Connection::Error kind = Connection::Error::Failed);
+// True for the faults of the file itself (a damaged page, a file that is no
+// longer readable as this program's database).
+bool isDamage(Connection::Error kind);
+
+// Shows a failed read (caption "错误"). Within one operator action (until
+// the event loop runs again) a damaged file is reported once however many
+// reads meet it, and any other failure once per `source`.
+void reportReadFailure(QWidget *parent, const QString &engineText, Connection::Error kind,
+                       const void *source = nullptr);
+void reportReadFailure(QWidget *parent, const Dataset &q);
+void reportReadFailure(QWidget *parent, const Connection &c);
 
 } // namespace Look

@@ -1,5 +1,6 @@
 #include "modal.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 namespace {
@@ -20,6 +21,11 @@ int Modal::exec(QDialog &dialog)
         // A dialog used before must not report its earlier answer.
         dialog.setResult(QDialog::Rejected);
         dialog.show();
+        // What the showing queued for the modal loop runs as the loop starts;
+        // a dialog that closed itself there is not driven.
+        QCoreApplication::sendPostedEvents(&dialog, QEvent::MetaCall);
+        if (!dialog.isVisible())
+            return dialog.result();
         const int r = handler(dialog);
         if (dialog.isVisible())
             dialog.done(r);

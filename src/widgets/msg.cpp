@@ -1,16 +1,23 @@
 #include "msg.h"
 
+#include "core/tracelog.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QSet>
+#include <QTimer>
 #include <utility>
 
 namespace {
 Msg::Handler handler;
-}
+// The keys of errorOnce() shown in the current operator action.
+QSet<const void *> shownOnce;
+} // namespace
 
 void Msg::setHandler(Handler h)
 {
     handler = std::move(h);
+    shownOnce.clear();
 }
 
 Msg::Answer Msg::show(QWidget *parent, const Message &m)
@@ -82,6 +89,7 @@ void Msg::warn(QWidget *parent, const QString &text)
 
 void Msg::error(QWidget *parent, const QString &text)
 {
+    TraceLog::error(text);
     show(parent, {QStringLiteral("错误"), Icon::Error, text, Buttons::Ok});
 }
 
@@ -89,4 +97,16 @@ bool Msg::ask(QWidget *parent, const QString &text, Buttons buttons)
 {
     const Answer a = show(parent, {QStringLiteral("提示"), Icon::Question, text, buttons});
     return a == Answer::Ok || a == Answer::Yes;
+}
+
+void Msg::errorOnce(QWidget *parent, const QString &text, const void *key)
+{
+    if (shownOnce.contains(key))
+        return;
+    error(parent, text);
+    // Forgotten when the event loop runs again after the message, that is
+    // when the operator's action has run to its end.
+    if (shownOnce.isEmpty())
+        QTimer::singleShot(0, [] { shownOnce.clear(); });
+    shownOnce.insert(key);
 }

@@ -22,7 +22,8 @@ struct Message
 };
 
 // Test seam: while a handler is installed it answers every message instead of
-// a message box. An empty handler restores the real boxes.
+// a message box. An empty handler restores the real boxes. Either starts
+// afresh: errorOnce() forgets what it showed.
 using Handler = std::function<Answer(const Message &)>;
 void setHandler(Handler handler);
 
@@ -34,6 +35,10 @@ void info(QWidget *parent, const QString &text);
 void warn(QWidget *parent, const QString &text);
 // "错误" with the error icon.
 void error(QWidget *parent, const QString &text);
+// "错误", but once per operator action for `key`: until the event loop runs
+// again (the action has ended), another call with the same key shows nothing.
+// For a fault that several reads of one action meet alike.
+void errorOnce(QWidget *parent, const QString &text, const void *key);
 // "提示" with the question icon; true when the operator answers OK (or Yes).
 bool ask(QWidget *parent, const QString &text, Buttons buttons = Buttons::OkCancel);
 

@@ -112,6 +112,10 @@ void Picker::search()
 
 bool Picker::choose()
 {
+    if (m_ds && !m_ds->isOpen() && m_ds->lastErrorKind() != Connection::Error::None) {
+        Look::reportReadFailure(this, *m_ds);
+        return false;
+    }
     if (!m_ds || !m_ds->isOpen() || m_ds->isEmpty() || m_ds->current() < 0) {
         Msg::warn(this, QStringLiteral("没有") + m_what + QStringLiteral("可选择！"));
         return false;

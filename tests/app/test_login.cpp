@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -155,13 +156,41 @@ TEST_F(LoginTest, KeysMoveOnAndLogInAndEscapeCancels)
     EXPECT_EQ(Modal::exec(login), QDialog::Rejected);
 }
 
-TEST_F(LoginTest, UnreadableOperatorTableEndsTheLoginSilently)
+TEST_F(LoginTest, UnreadableOperatorTableEndsTheLoginSayingWhy)
 {
     ASSERT_TRUE(db.connection().exec(QStringLiteral("drop table yhsz")));
-    Modal::setHandler([](QDialog &) { return int(QDialog::Accepted); });
+    bool driven = false;
+    Modal::setHandler([&](QDialog &) {
+        driven = true;
+        return int(QDialog::Accepted);
+    });
     TFdl1 login;
     EXPECT_EQ(Modal::exec(login), QDialog::Rejected);
-    EXPECT_TRUE(msgs.messages.empty());
+    // The window closes by itself before anyone can pick a name.
+    EXPECT_FALSE(driven);
+    ASSERT_EQ(msgs.messages.size(), 1u);
+    EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("错误"));
+    EXPECT_TRUE(msgs.messages[0].text.startsWith(QStringLiteral("数据读取失败："))) << msgs.lastText().toStdString();
+    EXPECT_TRUE(msgs.messages[0].text.contains(QStringLiteral("yhsz")));
+}
+
+TEST_F(LoginTest, UnreadableOperatorTableEndsARealModalLoginToo)
+{
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("drop table yhsz")));
+    // The real modal loop, not the test seam: a window closed while being
+    // shown would leave that loop waiting with nothing on the screen.
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        hung = true;
+        QCoreApplication::exit();
+    });
+    watchdog.start(5000);
+    TFdl1 login;
+    EXPECT_EQ(login.exec(), QDialog::Rejected);
+    EXPECT_FALSE(hung);
+    EXPECT_EQ(msgs.messages.size(), 1u);
 }
 
 TEST_F(LoginTest, EmptyOperatorTableAsksForAName)

@@ -2,13 +2,16 @@
 #include "shellfixture.h"
 
 #include "app/Udaohang1.h"
+#include "admin/Uhuifu1.h"
 #include "app/startup.h"
 #include "db/migrations.h"
+#include "support/damage.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -34,68 +37,247 @@ protected:
     MsgRecorder msgs;
 };
 
-TEST_F(StartupTest, UnusableDatabaseEndsTheProgramWithTheErrorAndCreatesNothing)
+TEST_F(StartupTest, AMissingFileEndsTheProgramWithTheErrorAndCreatesNothing)
+{
+    QTemporaryDir dir;
+    bool dialogShown = false;
+    Modal::setHandler([&](QDialog &) {
+        dialogShown = true;
+        return int(QDialog::Rejected);
+    });
+    auto s = startup(dir.path());
+    EXPECT_EQ(s->run(), Startup::Result::DatabaseFailed);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(s->mainWindow(), nullptr);
+    EXPECT_EQ(DM1, nullptr);
+    ASSERT_EQ(msgs.messages.size(), 1u);
+    EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(msgs.messages[0].icon, Msg::Icon::Error);
+    EXPECT_EQ(msgs.messages[0].text, QStringLiteral("数据库文件丢失，软件无法运行，请重新复制本软件！"));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(StartupTest, ARunThatEndedAbnormallyIsReportedWithTheLogsPlaceFirst)
+{
+    TempDb db;
+    Modal::setHandler([&](QDialog &d) {
+        auto &login = static_cast<TFdl1 &>(d);
+        login.ComboBox1->setCurrentIndex(login.ComboBox1->findText(QStringLiteral("系统管理员")));
+        login.Edit1->setText(QStringLiteral("888888"));
+        login.SpeedButton1->click();
+        return int(QDialog::Rejected);
+    });
+    const QString log = QDir(db.folder()).filePath(QStringLiteral("运行记录.log"));
+    for (bool abnormal : {true, false}) {
+        SCOPED_TRACE(abnormal);
+        msgs.clear();
+        auto s = startup(db.folder());
+        s->setLastRun(abnormal, log);
+        ASSERT_EQ(s->run(), Startup::Result::Running);
+        if (!abnormal) {
+            EXPECT_TRUE(msgs.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(msgs.messages.size(), 1u);
+        EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("警告"));
+        EXPECT_TRUE(msgs.messages[0].text.startsWith(QStringLiteral("上次运行没有正常结束")));
+        EXPECT_TRUE(msgs.messages[0].text.contains(QDir::toNativeSeparators(log)));
+    }
+}
+
+TEST_F(StartupTest, ADamagedOrForeignFileSaysSoOffersTheRestoreAndIsLeftAsItWas)
 {
     TempDb good;
-    const std::function<void(const QString &)> spoil[] = {
-        [](const QString &) {}, // no file
-        [](const QString &path) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(4096, 'x'));
-        },
-        [](const QString &path) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // empty file
-        },
-        [&](const QString &path) { // another key: the salt of the first page differs
-            ASSERT_TRUE(QFile::copy(good.path(), path));
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            f.write(QByteArray(16, '\x5a'));
-        },
-        [&](const QString &path) { // damaged: a page in the middle overwritten
-            ASSERT_TRUE(QFile::copy(good.path(), path));
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(f.seek(1024));
-            f.write(QByteArray(f.size(), '\x00'));
-        },
-        [&](const QString &path) { // the shop table is gone
-            ASSERT_TRUE(QFile::copy(good.path(), path));
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            Connection c(path);
-            ASSERT_TRUE(c.open());
-            ASSERT_TRUE(c.exec(QStringLiteral("drop table danwei")));
-        },
+    // A shop's file with more members than one page holds.
+    const qint64 pagesBefore = Damage::pageCount(good.connection());
+    Transaction tx(good.connection());
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(good.connection().exec(
+            QStringLiteral("insert into kh (bm, mc, dj, ztbj) values (:bm, :mc, '无卡顾客', '可用')"),
+            {{":bm", QString::number(10000 + i)}, {":mc", QStringLiteral("会员%1号，住在很长很长的一条街上").arg(i)}}));
+    ASSERT_TRUE(tx.commit());
+    const qint64 memberRoot = Damage::rootPage(good.connection(), QStringLiteral("kh"));
+    ASSERT_GT(Damage::pageCount(good.connection()), pagesBefore + 4);
+    good.connection().close();
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(const QString &)> prepare;
     };
-    int n = 0;
-    for (const auto &prepare : spoil) {
-        SCOPED_TRACE(++n);
+    const Case cases[] = {
+        {"no database at all",
+         [](const QString &path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(4096, 'x'));
+         }},
+        {"an empty file",
+         [](const QString &path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"another key: the salt of the first page differs",
+         [&](const QString &path) {
+             ASSERT_TRUE(QFile::copy(good.path(), path));
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(QByteArray(16, '\x5a'));
+         }},
+        {"the first page damaged", [&](const QString &path) {
+             ASSERT_TRUE(QFile::copy(good.path(), path));
+             ASSERT_TRUE(Damage::page(path, 1));
+         }},
+        {"the member table's root page damaged", [&](const QString &path) {
+             ASSERT_TRUE(QFile::copy(good.path(), path));
+             ASSERT_TRUE(Damage::page(path, memberRoot));
+         }},
+        {"a page in the middle of the member table damaged", [&](const QString &path) {
+             ASSERT_TRUE(QFile::copy(good.path(), path));
+             ASSERT_NE(pagesBefore + 2, memberRoot);
+             ASSERT_TRUE(Damage::page(path, pagesBefore + 2));
+         }},
+        {"everything after the first kilobyte zeroed", [&](const QString &path) {
+             ASSERT_TRUE(QFile::copy(good.path(), path));
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(1024));
+             f.write(QByteArray(f.size(), '\x00'));
+         }},
+        {"the shop table is gone", [&](const QString &path) {
+             ASSERT_TRUE(QFile::copy(good.path(), path));
+             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+             Connection c(path);
+             ASSERT_TRUE(c.open());
+             ASSERT_TRUE(c.exec(QStringLiteral("drop table danwei")));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        prepare(databaseIn(dir));
-        const bool existed = QFile::exists(databaseIn(dir));
-        const qint64 size = QFileInfo(databaseIn(dir)).size();
+        c.prepare(databaseIn(dir));
+        QFile file(databaseIn(dir));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
         msgs.clear();
-        bool loginShown = false;
+        msgs.answers = {Msg::Answer::No}; // no restore now
+        bool dialogShown = false;
         Modal::setHandler([&](QDialog &) {
-            loginShown = true;
+            dialogShown = true;
             return int(QDialog::Rejected);
         });
         auto s = startup(dir.path());
         EXPECT_EQ(s->run(), Startup::Result::DatabaseFailed);
-        EXPECT_FALSE(loginShown);
+        EXPECT_FALSE(dialogShown);
         EXPECT_EQ(s->mainWindow(), nullptr);
         EXPECT_EQ(DM1, nullptr);
         ASSERT_EQ(msgs.messages.size(), 1u);
-        EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("错误"));
-        EXPECT_EQ(msgs.messages[0].icon, Msg::Icon::Error);
-        EXPECT_EQ(msgs.messages[0].text, QStringLiteral("数据库文件丢失，软件无法运行，请重新复制本软件！"));
-        // Never an empty database in its place.
-        EXPECT_EQ(QFile::exists(databaseIn(dir)), existed);
-        EXPECT_EQ(QFileInfo(databaseIn(dir)).size(), size);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), existed ? 1 : 0);
+        const Msg::Message &m = msgs.messages[0];
+        EXPECT_EQ(m.caption, QStringLiteral("错误"));
+        EXPECT_EQ(m.icon, Msg::Icon::Error);
+        EXPECT_EQ(m.buttons, Msg::Buttons::YesNo);
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("数据库文件“REDIrid1.mdb”已损坏，或不是本软件的数据文件")))
+            << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(QStringLiteral("数据备份库")));
+        EXPECT_TRUE(m.text.endsWith(QStringLiteral("要现在恢复数据库吗？")));
+        // Never the advice to copy the program again over the shop's file.
+        EXPECT_NE(m.text, Startup::databaseMissingText());
+        // The file stays as it was, and nothing appears beside it.
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == before);
+        file.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{Startup::databaseFileName()});
     }
+}
+
+TEST_F(StartupTest, ADamagedFileIsRestoredFromABackupAndTheProgramGoesOnToTheLogin)
+{
+    TempDb db;
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("update danwei set mczc = '备份里的店'")));
+    db.connection().close();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("数据备份库")));
+    const QString backup = QDir(dir.path()).filePath(QStringLiteral("数据备份库/ZUD20260301.bak"));
+    ASSERT_TRUE(QFile::copy(db.path(), backup));
+    ASSERT_TRUE(QFile::copy(db.path(), databaseIn(dir)));
+    QFile::setPermissions(databaseIn(dir), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Damage::page(databaseIn(dir), 2));
+    QFile damaged(databaseIn(dir));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray damagedBytes = damaged.readAll();
+    damaged.close();
+
+    QStringList dialogs;
+    Modal::setHandler([&](QDialog &d) {
+        dialogs << d.objectName();
+        if (auto *restore = qobject_cast<TFhuifu1 *>(&d)) {
+            restore->Edit1->setText(backup);
+            restore->BitBtn1->click();
+            return int(QDialog::Rejected); // the dialog closed itself on success
+        }
+        auto &login = static_cast<TFdl1 &>(d);
+        login.ComboBox1->setCurrentIndex(login.ComboBox1->findText(QStringLiteral("系统管理员")));
+        login.Edit1->setText(QStringLiteral("888888"));
+        login.SpeedButton1->click();
+        return int(QDialog::Rejected);
+    });
+    auto s = startup(dir.path());
+    ASSERT_EQ(s->run(), Startup::Result::Running);
+    EXPECT_EQ(dialogs, (QStringList{QStringLiteral("TFhuifu1"), QStringLiteral("TFdl1")}));
+    // Asked first, then the restore's own question and its report.
+    ASSERT_EQ(msgs.messages.size(), 3u);
+    EXPECT_EQ(msgs.messages[0].buttons, Msg::Buttons::YesNo);
+    EXPECT_EQ(msgs.messages[1].text, QStringLiteral("真的要恢复数据库吗？"));
+    EXPECT_TRUE(msgs.messages[2].text.startsWith(QStringLiteral("数据库恢复成功！"))) << msgs.lastText().toStdString();
+    EXPECT_EQ(s->mainWindow()->windowTitle(), QStringLiteral("Darudov软件__美容美发版 - 备份里的店"));
+    // The damaged file is kept for a technician beside the backups.
+    const QStringList kept = QDir(QDir(dir.path()).filePath(QStringLiteral("数据备份库")))
+                                 .entryList({QStringLiteral("REDIrid1-恢复前-*.bak")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(QDir(dir.path()).filePath(QStringLiteral("数据备份库/") + kept[0]));
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(keptFile.readAll() == damagedBytes);
+}
+
+TEST_F(StartupTest, ARestoreCancelledOrRefusedEndsTheProgramWithTheFileAsItWas)
+{
+    TempDb db;
+    db.connection().close();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(db.path(), databaseIn(dir)));
+    QFile::setPermissions(databaseIn(dir), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Damage::page(databaseIn(dir), 2));
+    // Not a backup of this program.
+    const QString junk = QDir(dir.path()).filePath(QStringLiteral("junk.bak"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'j'));
+    }
+    QFile file(databaseIn(dir));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    Modal::setHandler([&](QDialog &d) {
+        auto &restore = dynamic_cast<TFhuifu1 &>(d);
+        restore.Edit1->setText(junk);
+        restore.BitBtn1->click(); // refused: the dialog stays open
+        EXPECT_TRUE(restore.isVisible());
+        restore.BitBtn2->click(); // 取消
+        return int(QDialog::Rejected);
+    });
+    auto s = startup(dir.path());
+    EXPECT_EQ(s->run(), Startup::Result::DatabaseFailed);
+    EXPECT_EQ(DM1, nullptr);
+    QStringList texts = msgs.texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[1], QStringLiteral("真的要恢复数据库吗？"));
+    EXPECT_EQ(texts[2], QStringLiteral("不是本软件的数据备份文件，或文件已损坏，不能恢复！"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before);
 }
 
 TEST_F(StartupTest, AFileOfANewerVersionEndsTheProgramSayingSoAndStaysAsItWas)

@@ -149,4 +149,29 @@ TEST(Connection, BadStatementIsAnErrorResult)
     EXPECT_TRUE(db.connection().exec(QStringLiteral("select 1")));
 }
 
+TEST(Connection, TextsAreBoundWithoutNulCharacters)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    for (const char *mc : {"ab", "abcd", "abzz"})
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into lb (lb) values (:v)"), {{":v", QString::fromLatin1(mc)}}));
+    const QString withNul = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    // A search for a text holding a NUL looks for the text without it, not
+    // for what stands before the NUL.
+    Dataset q(c, QStringLiteral("lb"));
+    ASSERT_TRUE(q.setStatement(QStringLiteral("select lb from lb where lb like '%' || :x || '%' order by lb"),
+                               {{":x", withNul}}));
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.valueAt(0, 0).toText(), QStringLiteral("abcd"));
+    const auto equal = c.scalar(QStringLiteral("select count(*) from lb where lb = :x"), {{":x", withNul}});
+    ASSERT_TRUE(equal);
+    EXPECT_EQ(equal->toInteger(), 1);
+    // Nor is one stored.
+    ASSERT_TRUE(c.exec(QStringLiteral("insert into lb (lb) values (:v)"), {{":v", QStringLiteral("x") + QChar(0) + QStringLiteral("y")}}));
+    const auto stored = c.scalar(QStringLiteral("select lb from lb where id = :id"), {{":id", c.lastInsertId()}});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->toText(), QStringLiteral("xy"));
+}
+
 } // namespace

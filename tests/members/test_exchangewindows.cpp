@@ -225,8 +225,9 @@ TEST_F(ExchangeWindows, AnExchangeTakesPointsAndStockAndUnauditEditAndDeleteBeha
     EXPECT_EQ(count(QStringLiteral("duihuan")), 1);
     EXPECT_EQ(points("1001") + stock("G1"), before);
 
-    // A gift may go below zero stock.
+    // A gift may go below zero stock; a card marked unusable may exchange.
     member("1002", "李四", "1000");
+    exec("update kh set ztbj = '不可用' where bm = '1002'");
     add(list, [&](TFtjdui1 &d) {
         d.Edit1->setText(QStringLiteral("1002"));
         exchange(d, "G2", "3");

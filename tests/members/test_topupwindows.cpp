@@ -174,6 +174,8 @@ TEST_F(TopUpWindows, BadInputIsRefusedWithAMessageAndWritesNothing)
 {
     member("1002", "李四", "0", QStringLiteral("123"));
     member("1003", "王五", "922337203685477");
+    member("1004", "赵六", "0");
+    ASSERT_TRUE(db.connection().exec(QStringLiteral("update kh set ztbj = '不可用' where bm = '1004'")));
     TFczfx1 list;
     list.show();
     const QStringList before = everything();
@@ -213,8 +215,11 @@ TEST_F(TopUpWindows, BadInputIsRefusedWithAMessageAndWritesNothing)
         EXPECT_EQ(s(msgs.lastText()), "经办人不可为空！");
         // The right password passes.
         enter(d, QStringLiteral("1002"), "12.345", nullptr, QStringLiteral("123"));
+        // A card marked unusable is topped up all the same.
+        enter(d, QStringLiteral("1004"), "8");
     });
     EXPECT_EQ(s(balance("1002")), "12.34");
+    EXPECT_EQ(s(balance("1004")), "8");
 }
 
 TEST_F(TopUpWindows, TheBonusOfTheTiersIsOfferedKeptApartAndTakenBackWithThePayment)
@@ -387,6 +392,26 @@ TEST_F(TopUpWindows, NamesWithQuotesAndPercentAreStoredAndFoundExactly)
     EXPECT_EQ(query({}, {}, 1), (QStringList{"A'1", "A1", "1001"}));
     EXPECT_EQ(query({}, {}, 2), QStringList{});
     EXPECT_EQ(s(list.panelText(2)), "0");
+
+    // A top-up of another day is found by the date range.
+    add(list, [&](TFtjcz1 &d) {
+        d.DateTimePicker1->setDate(QDate(2026, 3, 1));
+        enter(d, QStringLiteral("1001"), "-5");
+    });
+    dialogs.on(QStringLiteral("TFcxcz1"), [&](QDialog &dlg) {
+        auto &d = static_cast<TFcxcz1 &>(dlg);
+        d.show();
+        EXPECT_EQ(d.dateRange()->from(), QDate(2026, 2, 14));
+        EXPECT_EQ(d.dateRange()->to(), QDate(2026, 3, 14));
+        d.dateRange()->checkBox()->setChecked(true);
+        d.dateRange()->toEdit()->setDate(QDate(2026, 3, 13));
+        d.queryButton()->click();
+        return dlg.result();
+    });
+    click(&list, "SB77");
+    ASSERT_EQ(list.dataset()->recordCount(), 1);
+    EXPECT_EQ(s(list.dataset()->text(QStringLiteral("rq"))), "2026-03-01");
+    EXPECT_EQ(s(list.panelText(2)), "-5");
 }
 
 } // namespace

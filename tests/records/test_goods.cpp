@@ -434,13 +434,15 @@ TEST_F(GoodsListTest, ExportWritesTheGrid)
         opened = path;
         return true;
     });
+    msgs.answers = {Msg::Answer::No}; // the folder stays shut
     TFsp1 w;
     click(&w, QStringLiteral("SB99"));
     GridExport::setOpener({});
     GridExport::setFolder({});
     EXPECT_TRUE(opened.startsWith(QDir(out.path()).filePath(QStringLiteral("商品资料_")))) << s(opened);
     EXPECT_TRUE(QFile::exists(opened));
-    EXPECT_TRUE(msgs.messages.empty());
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("已导出到：") + QDir::toNativeSeparators(opened)
+                                        + QStringLiteral("\n\n要打开所在的文件夹吗？")});
 }
 
 TEST_F(GoodsListTest, ImportOpensTheGoodsImport)
