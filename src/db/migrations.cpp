@@ -94,6 +94,15 @@ bool receiptPort(Connection &c, QString *)
     return c.exec(QStringLiteral("alter table danwei add column xpdk text not null default ''"));
 }
 
+// Step 6. The purchase statistics read the purchase lines by goods triple
+// from one index that holds the quantities and amounts they sum, instead of
+// visiting every row; the index replaces the triple's own.
+bool purchaseStatisticsIndex(Connection &c, QString *)
+{
+    return runAll(c, {"drop index if exists ix_cgfx_triple",
+                      "create index ix_cgfx_goods on cgfx(txm, ppgg, dw, sl, je)"});
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -133,6 +142,7 @@ const std::vector<Step> &steps()
         {3, "会员流水 khls，每位会员一行期初", memberLedger},
         {4, "充值赠送：czfx 的 zs，赠送档次 czzs", topUpBonus},
         {5, "小票打印机端口 danwei.xpdk", receiptPort},
+        {6, "采购统计索引 ix_cgfx_goods", purchaseStatisticsIndex},
     };
     return all;
 }
