@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 namespace {
 
@@ -34,9 +35,11 @@ double statusKb(const QByteArray &key)
     return 0;
 }
 
-// Sets the high-water mark back to what the process holds now.
+// Gives freed memory back and sets the high-water mark back to what the
+// process holds now.
 bool resetPeak()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
