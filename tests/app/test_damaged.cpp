@@ -2,6 +2,7 @@
 // look-up says so and points to the backups, never showing an empty list.
 #include "shellfixture.h"
 
+#include "app/Ulikai1.h"
 #include "core/session.h"
 #include "members/Ukh1.h"
 #include "members/Ukh2.h"
@@ -131,6 +132,18 @@ TEST_F(DamagedFileTest, TheLoginReportsADamagedOperatorTableAndEnds)
     TFdl1 login;
     EXPECT_EQ(Modal::exec(login), QDialog::Rejected);
     EXPECT_FALSE(driven);
+    expectDamageReport(action());
+}
+
+TEST_F(DamagedFileTest, TheLockSaysTheOperatorCannotBeReadAndStays)
+{
+    damage(Damage::rootPage(DM1->ADOC1, QStringLiteral("yhsz")));
+    TFlikai1 lock;
+    lock.setOperator(QStringLiteral("系统管理员"));
+    lock.show();
+    lock.Edit2->setText(QStringLiteral("888888"));
+    lock.unlock();
+    EXPECT_TRUE(lock.isVisible());
     expectDamageReport(action());
 }
 
