@@ -117,6 +117,12 @@ const char *signalName(int sig)
         return "SIGILL（非法指令）";
     case SIGABRT:
         return "SIGABRT（程序中止）";
+    case SIGTERM:
+        return "SIGTERM（被要求结束，例如关机或注销时程序还开着）";
+    case SIGHUP:
+        return "SIGHUP（终端或会话已关闭）";
+    case SIGINT:
+        return "SIGINT（被中断）";
     }
     return "未知信号";
 }
@@ -338,7 +344,7 @@ void installCrashHandlers()
     sa.sa_sigaction = onSignalInfo;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGHUP, SIGINT})
         ::sigaction(sig, &sa, nullptr);
     std::set_terminate(onTerminate);
     previousQtHandler = qInstallMessageHandler(onQtMessage);
