@@ -147,6 +147,21 @@ TEST_F(DamagedFileTest, TheLockSaysTheOperatorCannotBeReadAndStays)
     expectDamageReport(action());
 }
 
+TEST_F(DamagedFileTest, ADeleteThatMeetsTheDamageSaysNothingWasSaved)
+{
+    Dataset q(DM1->ADOC1, QStringLiteral("kh"));
+    ASSERT_TRUE(q.setStatement(QStringLiteral("select * from kh where bm = '10005'")));
+    ASSERT_TRUE(q.open());
+    ASSERT_EQ(q.recordCount(), 1);
+    damage(memberRoot);
+    EXPECT_FALSE(Look::confirmDelete(nullptr, q, QStringLiteral("确定要删除此会员么？")));
+    const QStringList texts = action();
+    ASSERT_EQ(texts.size(), 2); // the question, then the failure
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("数据保存失败：数据文件已损坏，这次的修改没有保存。"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("数据备份库")));
+    EXPECT_EQ(q.recordCount(), 1);
+}
+
 TEST(ReadFailedText, OtherFailuresKeepTheEnginesWordAlone)
 {
     EXPECT_EQ(Look::readFailedText(QStringLiteral("no such table: x")),
