@@ -1,8 +1,12 @@
-// The debt lists on the generated shop (shop.h): the receivables and the
+// The accounts on the generated shop (shop.h): the receivables and the
 // payables windows opening on 100,000 rows each, as the menu opens them,
-// beside reading the same rows through the raw SQLite C API.
+// beside reading the same rows through the raw SQLite C API; the day's
+// takings over one month (about 5,000 bills) beside the same SQL.
 #include "accounts/Uyffx1.h"
 #include "accounts/Uysfx1.h"
+#include "accounts/takings.h"
+#include "db/dataset.h"
+#include "db/connection.h"
 #include "db/datamodule.h"
 #include "shop.h"
 
@@ -64,8 +68,46 @@ void BM_PayablesList(benchmark::State &state)
     openList<TFyffx1>(state, Payables);
 }
 
+const Takings::Statement &oneMonth()
+{
+    static const Takings::Statement s = Takings::figures(QStringLiteral("2022-06-01"), QStringLiteral("2022-06-30"));
+    return s;
+}
+
+void BM_TakingsMonthRaw(benchmark::State &state)
+{
+    sqlite3 *db = openRaw(path());
+    const QByteArray sql = oneMonth().lines.join(u'\n').toUtf8();
+    sqlite3_stmt *st = prepare(db, sql.constData());
+    for (auto _ : state) {
+        for (const auto &[name, value] : oneMonth().bindings) {
+            const int i = sqlite3_bind_parameter_index(st, name.toUtf8().constData());
+            bindText(st, i, value.toText().toUtf8());
+        }
+        if (readAll(st) < 15)
+            state.SkipWithError("figures missing");
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+}
+
+void BM_TakingsMonth(benchmark::State &state)
+{
+    Connection c(path());
+    c.open();
+    Dataset q(c, QString());
+    for (auto _ : state) {
+        const Takings::Statement &s = oneMonth();
+        if (!q.setStatement(s.lines, s.bindings, s.numberColumns) || !q.open())
+            state.SkipWithError(qPrintable(q.lastError()));
+        benchmark::DoNotOptimize(q.recordCount());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_TakingsMonthRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakingsMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivablesRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivablesList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PayablesRaw)->Unit(benchmark::kMillisecond);

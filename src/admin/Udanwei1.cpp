@@ -1,8 +1,10 @@
 #include "Udanwei1.h"
 
 #include "db/datamodule.h"
+#include "reports/receipttext.h"
 #include "widgets/msg.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,6 +63,22 @@ TFdanwei1::TFdanwei1(QWidget *parent) : QDialog(parent)
     g->addWidget(new QLabel(QStringLiteral("（串口小票打印机，选择USB口打印小票）"), group), 2, 1);
     RB3->setChecked(true);
 
+    CBdk = new QComboBox(group);
+    CBdk->setObjectName(QStringLiteral("CBdk"));
+    CBdk->setEditable(true);
+    CBdk->setInsertPolicy(QComboBox::NoInsert);
+    CBdk->setMinimumWidth(200);
+    CBdk->setToolTip(QStringLiteral("并口小票打印机的设备，一般为 /dev/lp0；USB 接口的为 /dev/usb/lp0 等"));
+    BitBtn3 = new QPushButton(QStringLiteral("打印测试"), group);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn3->setAutoDefault(false);
+    connect(BitBtn3, &QPushButton::clicked, this, &TFdanwei1::printTest);
+    auto *port = new QHBoxLayout;
+    port->addWidget(new QLabel(QStringLiteral("小票打印机端口"), group));
+    port->addWidget(CBdk, 1);
+    port->addWidget(BitBtn3);
+    g->addLayout(port, 3, 0, 1, 2);
+
     BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("关闭"), this);
@@ -114,6 +132,10 @@ void TFdanwei1::load()
         DM1->reopenSettings();
     for (int i = 0; i < edits.size(); ++i)
         edits[i]->setText(s.text(fields()[i]));
+    CBdk->clear();
+    CBdk->addItems(ReceiptText::knownPorts());
+    const QString port = s.text(QStringLiteral("xpdk"));
+    CBdk->setCurrentText(port.isEmpty() ? ReceiptText::defaultPort() : port);
     const QString mode = s.text(QStringLiteral("dy"));
     RB3->setChecked(true);
     for (const auto &[button, value] : modes())
@@ -133,6 +155,7 @@ void TFdanwei1::save()
     for (const auto &[button, value] : modes())
         if (button->isChecked())
             s.set(QStringLiteral("dy"), value);
+    s.set(QStringLiteral("xpdk"), CBdk->currentText().trimmed());
     if (!s.post()) {
         const QString error = s.lastError();
         s.cancel();
@@ -141,6 +164,15 @@ void TFdanwei1::save()
     }
     Msg::info(this, QStringLiteral("店铺信息保存成功！"));
     accept();
+}
+
+bool TFdanwei1::printTest()
+{
+    const QString device = ReceiptText::portPath(CBdk->currentText());
+    if (!ReceiptText::writeToPort(this, ReceiptText::testPage(edit(2)->text().trimmed()), CBdk->currentText()))
+        return false;
+    Msg::info(this, QStringLiteral("测试小票已送到 %1，请查看打印机。").arg(device));
+    return true;
 }
 
 bool TFdanwei1::eventFilter(QObject *watched, QEvent *event)

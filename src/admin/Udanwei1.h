@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -23,6 +24,8 @@ public:
     QRadioButton *RB3 = nullptr; // 不打印
     QRadioButton *RB4 = nullptr; // USB口小票1
     QRadioButton *RB5 = nullptr; // USB口小票2
+    QComboBox *CBdk = nullptr;      // the text receipt printer's device
+    QPushButton *BitBtn3 = nullptr; // 打印测试
     QPushButton *BitBtn1 = nullptr; // 保存
     QPushButton *BitBtn2 = nullptr; // 关闭
 
@@ -32,6 +35,9 @@ public:
 
     void load();
     void save();
+    // Prints a short test receipt on the device shown (saved or not) and
+    // says whether it went.
+    bool printTest();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,6 @@
 // The salon program: start-up, then the main window's event loop.
 #include "startup.h"
+#include "translations.h"
 
 #include "core/tracelog.h"
 #include "widgets/fonts.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Chinese glyphs by name: the default fallback draws Japanese shapes.
     Fonts::applyApplicationFont();
+    installQtTranslations();
 
     // The run log in the program's folder: errors, database failures and a
     // backtrace should the program end unexpectedly.

@@ -16,6 +16,7 @@
 #include "accounts/Ufkfx1.h"
 #include "accounts/Uskfx1.h"
 #include "accounts/Uszfx1.h"
+#include "accounts/Uyyrb1.h"
 #include "accounts/Uyffx1.h"
 #include "accounts/Uysfx1.h"
 #include "core/session.h"
@@ -112,6 +113,7 @@ std::vector<MenuRow> buildRows()
         {"N704", "本店还款（进货付款）", "N7", Finance, childWindow<TFfkfx1>()},
         {"N705", "顾客还款（消费收款）", "N7", Finance, childWindow<TFskfx1>()},
         {"N707", "其他费用（收入支出）", "N7", Finance, childWindow<TFszfx1>()},
+        {"N712", "营业日报", "N7", Finance, childWindow<TFyyrb1>()},
 
         {"N8", "帮助", "", "", none},
         {"N801", "计算器", "N8", "", [](TFmain1 &m) { m.startCalculator(); }},

@@ -87,6 +87,13 @@ bool topUpBonus(Connection &c, QString *)
                       "zs fixed4int not null default 0)"});
 }
 
+// Step 5. The device of the text receipt printer is a shop setting; empty
+// means the first parallel port.
+bool receiptPort(Connection &c, QString *)
+{
+    return c.exec(QStringLiteral("alter table danwei add column xpdk text not null default ''"));
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -125,6 +132,7 @@ const std::vector<Step> &steps()
         {2, "单号唯一：xsglz、ysfx、yffx 的 dh", uniqueDocumentNumbers},
         {3, "会员流水 khls，每位会员一行期初", memberLedger},
         {4, "充值赠送：czfx 的 zs，赠送档次 czzs", topUpBonus},
+        {5, "小票打印机端口 danwei.xpdk", receiptPort},
     };
     return all;
 }

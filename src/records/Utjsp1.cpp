@@ -220,7 +220,7 @@ void TFtjsp1::chooseUnit()
 void TFtjsp1::choosePicture()
 {
     const QString caption = QStringLiteral("选择对应图片");
-    const QString filter = QStringLiteral("图像文件 (*.jpg *.jpeg *.bmp *.gif)");
+    const QString filter = QStringLiteral("图像文件 (*.jpg *.jpeg *.png *.bmp *.gif)");
     const QString path = fileChooser() ? fileChooser()(this, caption, filter)
                                        : QFileDialog::getOpenFileName(this, caption, QString(), filter);
     if (!path.isEmpty())

@@ -78,7 +78,8 @@ Rpt::Report narrowPage(ReceiptForm form, const QString &title)
 {
     Rpt::Report r;
     r.title = title;
-    r.paperMm = QSizeF(57, 70);
+    // A page of the roll: a bill of two lines with its payment lines fits one.
+    r.paperMm = QSizeF(57, 74);
     r.marginsMm = form == ReceiptForm::Narrow ? QMarginsF(5, 0, 4, 0) : QMarginsF(0, 0, 0, 0);
     r.baseFont = Rpt::pixelFont(Rpt::SongTi, 12);
     r.printerPaper = true;
@@ -152,6 +153,7 @@ Rpt::Report narrowBill(const BillReceipt &bill, ReceiptForm form)
     const struct { const char *caption; const char *name; Money value; } amounts[] = {
         {"应付：人民币", "QRLyf2", bill.amountDue},
         {"付款：人民币", "QRLsf2", bill.cardPayment},
+        {"现金：人民币", "QRLxj2", bill.cashPayment},
         {"找零：人民币", "QRLzl2", bill.change},
     };
     for (const auto &a : amounts) {
@@ -239,6 +241,13 @@ Rpt::Report fullBill(const BillReceipt &bill)
     summary.add(label("QRLjsr2", bill.salesperson, QRectF(12, y, 110, rh)));
     summary.add(label(QString(), "制单:", QRectF(130, y, 12, rh)));
     summary.add(label("QRLyhm2", bill.operatorName, QRectF(142, y, w - 142, rh)));
+    y += rh;
+    summary.add(label(QString(), "付款:", QRectF(0, y, 12, rh)));
+    summary.add(label("QRLsf2", QStringLiteral("￥") + bill.cardPayment.toFixed1(), QRectF(12, y, 40, rh)));
+    summary.add(label(QString(), "现金:", QRectF(55, y, 12, rh)));
+    summary.add(label("QRLxj2", QStringLiteral("￥") + bill.cashPayment.toFixed1(), QRectF(67, y, 40, rh)));
+    summary.add(label(QString(), "找零:", QRectF(130, y, 12, rh)));
+    summary.add(label("QRLzl2", QStringLiteral("￥") + bill.change.toFixed1(), QRectF(142, y, w - 142, rh)));
     y += rh;
     summary.add(label("dybz1", bill.billFooter1, QRectF(0, y, w, rh)));
     y += rh;

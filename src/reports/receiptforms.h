@@ -46,6 +46,7 @@ struct BillReceipt
     Money total;          // E2
     Money amountDue;      // yse
     Money cardPayment;    // zhifu
+    Money cashPayment;    // zhifu2, printed under the card payment
     Money change;         // zhaoling
     Money points;         // bcjf
     Money pointsAfter;    // zjf, the member's points after the bill

@@ -26,7 +26,8 @@ ShopSettings shopSettings(const Dataset &danwei)
         return {};
     return {danwei.text(QStringLiteral("dy")),     danwei.text(QStringLiteral("mcdy")),
             danwei.text(QStringLiteral("dybz1")),  danwei.text(QStringLiteral("dybz2")),
-            danwei.text(QStringLiteral("dybz3")),  danwei.text(QStringLiteral("dybz4"))};
+            danwei.text(QStringLiteral("dybz3")),  danwei.text(QStringLiteral("dybz4")),
+            danwei.text(QStringLiteral("xpdk"))};
 }
 
 ShopSettings shopSettings()
@@ -49,7 +50,7 @@ bool printBill(QWidget *parent, BillReceipt bill, const ShopSettings &shop)
 {
     applyShop(bill, shop);
     if (shop.mode == TextReceipt)
-        return ReceiptText::writeToPort(parent, ReceiptText::bill(bill));
+        return ReceiptText::writeToPort(parent, ReceiptText::bill(bill), shop.port);
     if (const auto form = formOf(shop.mode))
         return printBillForm(bill, *form, parent);
     return true;
@@ -59,7 +60,7 @@ bool printTopUp(QWidget *parent, TopUpReceipt topUp, const ShopSettings &shop)
 {
     applyShop(topUp, shop);
     if (shop.mode == TextReceipt)
-        return ReceiptText::writeToPort(parent, ReceiptText::topUp(topUp));
+        return ReceiptText::writeToPort(parent, ReceiptText::topUp(topUp), shop.port);
     if (const auto form = formOf(shop.mode))
         return printTopUpForm(topUp, *form, parent);
     return true;

@@ -20,6 +20,7 @@ struct ShopSettings
     QString heading;                        // mcdy
     QString billFooter1, billFooter2;       // dybz1, dybz2
     QString receiptFooter1, receiptFooter2; // dybz3, dybz4
+    QString port;                           // xpdk: the text receipt's device
 };
 
 // The settings as they stand in the open settings row (ATdanwei1 of the data

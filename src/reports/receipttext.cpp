@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "widgets/msg.h"
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <iconv.h>
@@ -13,7 +14,6 @@ namespace {
 const QByteArray Eol("\r\n");
 const QString Rule(Width, u'-');
 
-QString defaultPort() { return QStringLiteral("/dev/lp0"); }
 QString &portOverride()
 {
     static QString path;
@@ -100,6 +100,7 @@ QByteArray bill(const BillReceipt &b)
     out.add(Rule);
     out.add(QStringLiteral("应付：人民币") + b.amountDue.toFixed1());
     out.add(QStringLiteral("付款：人民币") + b.cardPayment.toFixed1());
+    out.add(QStringLiteral("现金：人民币") + b.cashPayment.toFixed1());
     out.add(QStringLiteral("找零：人民币") + b.change.toFixed1());
     if (b.memberLevel != NoCardLevel) {
         out.add(QStringLiteral("会员：") + b.cardNumber + u' ' + b.memberName);
@@ -130,9 +131,49 @@ QByteArray topUp(const TopUpReceipt &t)
     return out.bytes();
 }
 
-QString portPath()
+QByteArray testPage(const QString &heading)
 {
-    return portOverride().isEmpty() ? defaultPort() : portOverride();
+    Lines out;
+    out.addRaw(centred(heading.isEmpty() ? QStringLiteral("小票打印测试") : heading));
+    out.feed(1);
+    out.add(QStringLiteral("小票打印测试"));
+    out.add(Rule);
+    out.add(QStringLiteral("中文：美容美发 会员消费"));
+    out.add(QStringLiteral("数字：0123456789 ￥12.50"));
+    out.add(Rule);
+    out.add(QStringLiteral("时间：") + dateTime({}));
+    out.add(QStringLiteral("看到这几行，打印机就可以用了。"));
+    out.feed(6);
+    return out.bytes();
+}
+
+QString defaultPort()
+{
+    return QStringLiteral("/dev/lp0");
+}
+
+QString portPath(const QString &configured)
+{
+    if (!portOverride().isEmpty())
+        return portOverride();
+    const QString set = configured.trimmed();
+    return set.isEmpty() ? defaultPort() : set;
+}
+
+QStringList knownPorts()
+{
+    QStringList ports{defaultPort()};
+    const auto add = [&](const QString &folder) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QStringLiteral("lp*")}, QDir::System | QDir::Files, QDir::Name)) {
+            const QString path = dir.filePath(name);
+            if (!ports.contains(path))
+                ports << path;
+        }
+    };
+    add(QStringLiteral("/dev"));
+    add(QStringLiteral("/dev/usb"));
+    return ports;
 }
 
 void setPortPath(const QString &path)
@@ -140,9 +181,9 @@ void setPortPath(const QString &path)
     portOverride() = path;
 }
 
-bool writeToPort(QWidget *parent, const QByteArray &bytes)
+bool writeToPort(QWidget *parent, const QByteArray &bytes, const QString &configured)
 {
-    QFile port(portPath());
+    QFile port(portPath(configured));
     const auto fail = [&] {
         Msg::error(parent, QStringLiteral("小票打印失败（LPT1 %1）：%2").arg(port.fileName(), port.errorString()));
         return false;

@@ -23,13 +23,23 @@ QByteArray centred(const QString &header);
 QByteArray bill(const BillReceipt &bill);
 QByteArray topUp(const TopUpReceipt &topUp);
 
-// The receipt port: "LPT1", the parallel port device of this system.
-QString portPath();
-// Test seam: another device or file; an empty path restores the port.
+// A short receipt that shows the printer works and prints Chinese.
+QByteArray testPage(const QString &heading);
+
+// The first parallel port, used when the shop has set no device.
+QString defaultPort();
+// The receipt port: the device the shop set (`danwei`.`xpdk`), else the
+// first parallel port.
+QString portPath(const QString &configured = {});
+// Test seam: another device or file that wins over every setting; an empty
+// path ends it.
 void setPortPath(const QString &path);
+// The printer devices this machine has: the first parallel port always,
+// then every /dev/lp* and /dev/usb/lp* present.
+QStringList knownPorts();
 
 // Writes the bytes to the receipt port. When the port cannot be opened or
 // written the error is shown and false returned.
-bool writeToPort(QWidget *parent, const QByteArray &bytes);
+bool writeToPort(QWidget *parent, const QByteArray &bytes, const QString &configured = {});
 
 } // namespace ReceiptText

@@ -94,6 +94,7 @@ QList<Layout> makeLayouts()
           {"卡内余额", 5, R, 395}, {"积分变动", 6, R, 450}, {"总积分", 7, R, 510}, {"消费变动", 8, R, 570},
           {"总消费", 9, R, 640}, {"操作员", 10, L, 718}},
          {}, {}},
+        {F::TFdyyyrb1, "TFdyyyrb1", {{"类别", 1, L, 200}, {"项目", 2, L, 520}, {"金额", 3, R, 718}}, {}, {}},
     };
 }
 
@@ -222,6 +223,9 @@ Request request(Caller caller, const QStringList &totals)
     case Caller::TFkhls1:
         r = make(F::TFdykhls1, "会员账户明细",
                  inOrder({"sj", "lx", "dh", "bdye", "ye", "bdzjf", "zjf", "bdzxf", "zxf", "czy"}));
+        break;
+    case Caller::TFyyrb1:
+        r = make(F::TFdyyyrb1, "营业日报", inOrder({"lb", "xm", "je"}));
         break;
     case Caller::TFczfx1:
         r = make(F::TFdyczfx1, "会员充款明细", numbered({"rq", "hybm", "hymc", "je", "zs", "jsr"}, {1, 2, 3, 6, 8, 7}));

@@ -22,6 +22,7 @@ enum class Form {
     TFdyghs1, TFdykh1, TFdyzp1, TFdysp1, TFdykc1, TFdydui1, TFdyyffx1, TFdyczfx1,
     TFdycgfx1, TFdyszfx1, TFdyfkfx1, TFdyxsgl1, TFdycgtj1, TFdyxstj1, TFdyxstj2,
     TFdykhls1, // a member's account history
+    TFdyyyrb1, // the day's takings
 };
 
 // One column: its title (label QRL + n), its data text (QRD + n), the data's
@@ -64,7 +65,7 @@ struct Request
 enum class Caller {
     TFghs1, TFkh1, TFtixing1, TFzp1, TFkcfx1Gifts, TFsp1, TFkcfx1Stock, TFduihuan1,
     TFyffx1, TFysfx1, TFczfx1, TFcgfx1, TFrkfx1, TFxsfx1, TFszfx1, TFfkfx1, TFskfx1,
-    TFxsgl1, TFcgtj1, TFxstj1, TFxstj2, TFkhls1,
+    TFxsgl1, TFcgtj1, TFxstj1, TFxstj2, TFkhls1, TFyyrb1,
 };
 
 // The request of a caller, with the totals from its status bar.

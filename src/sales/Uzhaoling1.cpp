@@ -325,6 +325,7 @@ BillReceipt TFzhaoling1::receipt() const
     b.total = t.je;
     b.amountDue = Money::tryParse(yse->text()).value_or(Money());
     b.cardPayment = Money::tryParse(zhifu->text()).value_or(Money());
+    b.cashPayment = Money::tryParse(zhifu2->text()).value_or(Money());
     b.change = Money::tryParse(zhaoling->text()).value_or(Money());
     b.points = Money::tryParse(bcjf->text()).value_or(Money());
     b.pointsAfter = Money::tryParse(zjf->text()).value_or(Money());

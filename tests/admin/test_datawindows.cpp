@@ -8,8 +8,10 @@
 #include "admin/Uyasuo1.h"
 #include "admin/datafiles.h"
 #include "reports/receiptprint.h"
+#include "reports/receipttext.h"
 #include "reports/reportforms.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -229,6 +231,52 @@ TEST_F(DataWindowsTest, ShopSettingsShowSaveAndTakeEffectAtOnce)
     EXPECT_EQ(shop.receiptFooter1, QStringLiteral("谢谢惠顾"));
     const auto stored = dm->ADOC1.scalar(QStringLiteral("select mczc from danwei"));
     EXPECT_EQ(stored->toText(), QStringLiteral("丽人'美发"));
+}
+
+// The text receipt's device is a shop setting, tried with 打印测试 before it
+// is saved; the receipts then go to it.
+TEST_F(DataWindowsTest, ReceiptPortIsASettingWithATestPrint)
+{
+    TFmain1 &w = mainWindowFor(Admin, QStringLiteral("888888"));
+    const QString port = QDir(db.folder()).filePath(QStringLiteral("小票机"));
+    const QString missing = QDir(db.folder()).filePath(QStringLiteral("no/such/lp0"));
+    Modal::setHandler([&](QDialog &d) {
+        auto &s = static_cast<TFdanwei1 &>(d);
+        EXPECT_EQ(s.CBdk->currentText(), QStringLiteral("/dev/lp0")) << "nothing set: the first parallel port";
+        EXPECT_GE(s.CBdk->findText(QStringLiteral("/dev/lp0")), 0);
+        s.edit(2)->setText(QStringLiteral("丽人美发店"));
+
+        s.CBdk->setCurrentText(missing);
+        EXPECT_FALSE(s.printTest());
+        EXPECT_TRUE(msgs.lastText().startsWith(QStringLiteral("小票打印失败"))) << msgs.lastText().toStdString();
+        EXPECT_TRUE(msgs.lastText().contains(missing));
+
+        s.CBdk->setCurrentText(port);
+        s.BitBtn3->click();
+        EXPECT_EQ(msgs.lastText(), QStringLiteral("测试小票已送到 %1，请查看打印机。").arg(port));
+        const QByteArray printed = bytes(port);
+        EXPECT_TRUE(printed.contains(ReceiptText::toGbk(QStringLiteral("丽人美发店"))));
+        EXPECT_TRUE(printed.contains(ReceiptText::toGbk(QStringLiteral("小票打印测试"))));
+        EXPECT_TRUE(printed.endsWith("\r\n"));
+
+        s.RB1->setChecked(true);
+        s.BitBtn1->click();
+        return int(QDialog::Rejected);
+    });
+    w.choose(QStringLiteral("N101"));
+    Modal::setHandler({});
+    EXPECT_EQ(dm->ADOC1.scalar(QStringLiteral("select xpdk from danwei"))->toText(), port);
+    const ReceiptPrint::ShopSettings shop = ReceiptPrint::shopSettings();
+    EXPECT_EQ(shop.port, port);
+
+    // A top-up receipt in the text mode goes to the device set.
+    QFile::remove(port);
+    TopUpReceipt t;
+    t.cardNumber = QStringLiteral("1001");
+    t.memberName = QStringLiteral("王五");
+    t.amount = Money::parse(u"100");
+    ASSERT_TRUE(ReceiptPrint::printTopUp(nullptr, t, shop));
+    EXPECT_TRUE(bytes(port).contains(ReceiptText::toGbk(QStringLiteral("王五"))));
 }
 
 } // namespace

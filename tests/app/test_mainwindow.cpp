@@ -26,7 +26,7 @@ const std::map<QString, QStringList> groupItems{
     {QStringLiteral("基本资料"), {"N201", "N202", "N203", "N204", "N206"}},
     {QStringLiteral("采购管理"), {"N301", "N303", "N406"}},
     {QStringLiteral("消费管理"), {"N302", "N306", "N401", "N402", "N403"}},
-    {QStringLiteral("财务管理"), {"N701", "N702", "N704", "N705", "N707", "N710", "N711"}},
+    {QStringLiteral("财务管理"), {"N701", "N702", "N704", "N705", "N707", "N710", "N711", "N712"}},
 };
 const QStringList neverGated{"N105", "N106", "N107", "N109", "N110", "N111", "N407",
                              "N801", "N802", "N803", "N806", "N810", "N10"};

@@ -37,6 +37,7 @@ BillReceipt memberBill()
                 Money::parse(u"20.25")}};
     b.amountDue = Money::parse(u"59.25");
     b.cardPayment = Money::parse(u"50");
+    b.cashPayment = Money::parse(u"10");
     b.change = Money::parse(u"0.75");
     b.points = Money::parse(u"59.25");
     b.pointsAfter = Money::parse(u"159.25");
@@ -69,7 +70,7 @@ TEST(TextReceipt, BillLinesInOrderAsGbkWithCrLf)
     EXPECT_EQ(fromGbk(bytes), crlf({Spaces11 + "示例美容店", "", "单号：XS202612120001", "日期：2026-12-12  09:05:07", "",
                                     "消费项目      数量          金额", Rule, "洗发水", "          2x19.5=39", "剪发",
                                     "          1x20.25=20.25", Rule, "应付：人民币59.3", "付款：人民币50.0",
-                                    "找零：人民币0.8", "会员：1001 李四", "积分：59.25 总分：159.25", "谢谢惠顾",
+                                    "现金：人民币10.0", "找零：人民币0.8", "会员：1001 李四", "积分：59.25 总分：159.25", "谢谢惠顾",
                                     "欢迎再来", "", "", "", "", "", ""}));
     // GBK bytes, not UTF-8: "单号：" is B5A5 BAC5 A3BA.
     EXPECT_TRUE(bytes.contains(QByteArray::fromHex("b5a5bac5a3ba") + "XS202612120001\r\n"));
@@ -167,7 +168,7 @@ TEST_F(ReceiptPort, PrintModeChoosesTheTextReceiptOrNothing)
     const QString port = dir.filePath(QStringLiteral("lp0"));
     ReceiptText::setPortPath(port);
     ReceiptPrint::ShopSettings shop{QStringLiteral("并口小票"), QStringLiteral("本店"), QStringLiteral("单据脚注"),
-                                    QString(), QStringLiteral("小票脚注"), QString()};
+                                    QString(), QStringLiteral("小票脚注"), QString(), QString()};
     BillReceipt bill = memberBill();
     bill.heading.clear();
     ASSERT_TRUE(ReceiptPrint::printBill(nullptr, bill, shop));
@@ -214,7 +215,7 @@ TEST(ReceiptPrintMode, FormModesPrintTheirFormWithTheShopTexts)
     } cases[] = {{"USB口小票1", 57}, {"USB口小票2", 57}, {"普通单据", 241}};
     for (const auto &c : cases) {
         const ReceiptPrint::ShopSettings shop{c.mode, QStringLiteral("本店抬头"), QStringLiteral("单据脚注"), QString(),
-                                              QStringLiteral("小票脚注"), QString()};
+                                              QStringLiteral("小票脚注"), QString(), QString()};
         printed.clear();
         printerWorks = true;
         EXPECT_TRUE(ReceiptPrint::printBill(nullptr, memberBill(), shop)) << c.mode.toStdString();

@@ -32,6 +32,7 @@ BillReceipt sampleBill()
     b.total = m("55");
     b.amountDue = m("12.35");
     b.cardPayment = m("0");
+    b.cashPayment = m("20");
     b.change = m("7.65");
     b.points = m("55");
     b.pointsAfter = m("1055");
@@ -75,12 +76,13 @@ TEST(ReceiptForms, NarrowBillShowsAmountsWithOneDecimalAndTheMember)
         EXPECT_EQ(s(textOf(r, "QRLdw")), "丽人坊美容美发");
         EXPECT_EQ(s(textOf(r, "QRLdh2")), "XS202612120001");
         EXPECT_EQ(s(textOf(r, "QRLrq2")), "2026-12-12  09:05:07");
-        for (const char *t : {"单号：", "日期：", "消费项目", "数量", "金额", "应付：人民币", "付款：人民币", "找零：人民币",
+        for (const char *t : {"单号：", "日期：", "消费项目", "数量", "金额", "应付：人民币", "付款：人民币", "现金：人民币", "找零：人民币",
                               "洗剪吹", "护发素", "欢迎再次光临", "电话：12345678"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
         // 12.35 rounds half away from zero.
         EXPECT_EQ(s(textOf(r, "QRLyf2")), "12.4");
         EXPECT_EQ(s(textOf(r, "QRLsf2")), "0.0");
+        EXPECT_EQ(s(textOf(r, "QRLxj2")), "20.0");
         EXPECT_EQ(s(textOf(r, "QRLzl2")), "7.7");
         EXPECT_EQ(s(textOf(r, "QRLkh2")), "8001 张三");
         EXPECT_EQ(s(textOf(r, "QRLjf2")), "55 总分：1055");
@@ -136,6 +138,10 @@ TEST(ReceiptForms, FullSizeBillBoxesTheLinesAndWritesTheTotalInCapitals)
         EXPECT_EQ(s(textOf(r, "QRLrq2")), "2026-12-12");
         EXPECT_EQ(s(textOf(r, "QRLjsr2")), "小李");
         EXPECT_EQ(s(textOf(r, "QRLyhm2")), "系统管理员");
+        // What the customer paid adds up: card, cash and change.
+        EXPECT_EQ(s(textOf(r, "QRLsf2")), "￥0.0");
+        EXPECT_EQ(s(textOf(r, "QRLxj2")), "￥20.0");
+        EXPECT_EQ(s(textOf(r, "QRLzl2")), "￥7.7");
         EXPECT_EQ(s(textOf(r, "dybz1")), "谢谢惠顾");
         EXPECT_EQ(s(textOf(r, "jg")), "30");
         // A 241 mm wide form with a 40 mm left margin and 10 mm at top and bottom.
@@ -155,8 +161,12 @@ TEST(ReceiptForms, LongBillsContinueOnMorePagesWithTheTitleOnlyFirst)
         const Rpt::Rendered r = ReceiptForms::layOutBill(b, form);
         ASSERT_GT(r.pageCount(), 1);
         int lines = 0;
+        QString last;
         for (int p = 0; p < r.pageCount(); ++p) {
-            lines += int(r.pages[p].find("ppgg").size());
+            const QList<Rpt::Command> names = r.pages[p].find("ppgg");
+            lines += int(names.size());
+            if (!names.isEmpty())
+                last = names.last().text;
             EXPECT_EQ(r.pages[p].find("QRLdw").size(), p == 0 ? 1 : 0);
             for (const Rpt::Command &c : r.pages[p].commands)
                 if (c.kind == Rpt::Command::Kind::Text) {
@@ -164,7 +174,7 @@ TEST(ReceiptForms, LongBillsContinueOnMorePagesWithTheTitleOnlyFirst)
                 }
         }
         EXPECT_EQ(lines, 25);
-        EXPECT_EQ(s(r.pages.last().find("ppgg").last().text), "项目25");
+        EXPECT_EQ(s(last), "项目25");
         EXPECT_EQ(r.pages.last().find(form == ReceiptForm::FullSize ? "QRLdx" : "QRLyf2").size(), 1);
     }
 }
@@ -244,7 +254,7 @@ TEST_F(Printing, FormsGoToTheDefaultPrinterAndFailuresAreShown)
     EXPECT_TRUE(printTopUpForm(sampleTopUp(), ReceiptForm::FullSize, nullptr));
     EXPECT_TRUE(messages.messages.empty());
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].paperMm, QSizeF(57, 70));
+    EXPECT_EQ(sent[0].paperMm, QSizeF(57, 74));
     EXPECT_EQ(sent[1].paperMm, QSizeF(241, 93));
 
     works = false;

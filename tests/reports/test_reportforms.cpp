@@ -251,7 +251,7 @@ TEST_F(Forms, TheHeadingIsTheShopsPrintHeadingAndTheReportName)
 
 TEST(FormTable, EveryLayoutSpansTheBandAndEveryCallerFillsItsColumns)
 {
-    ASSERT_EQ(ReportForms::layouts().size(), 16);
+    ASSERT_EQ(ReportForms::layouts().size(), 17);
     for (const ReportForms::Layout &l : ReportForms::layouts()) {
         SCOPED_TRACE(s(l.name));
         int left = 0;
@@ -262,7 +262,7 @@ TEST(FormTable, EveryLayoutSpansTheBandAndEveryCallerFillsItsColumns)
         EXPECT_EQ(left, 718);
         EXPECT_EQ(l.totalsUnder.isEmpty(), l.totalCaption.isEmpty());
     }
-    for (int i = 0; i <= int(Caller::TFkhls1); ++i) {
+    for (int i = 0; i <= int(Caller::TFyyrb1); ++i) {
         const ReportForms::Request r = ReportForms::request(Caller(i));
         const ReportForms::Layout &l = ReportForms::layout(r.form);
         SCOPED_TRACE(s(l.name + " " + r.headingSuffix));
