@@ -1,6 +1,7 @@
 #include "tracelog.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -287,7 +288,10 @@ Start start(const QString &folder)
     }
     if (r.lastRunAbnormal)
         write(QStringLiteral("启动"), QStringLiteral("上次运行没有正常结束"));
-    write(QStringLiteral("启动"), QStringLiteral("程序启动，进程 %1").arg(qint64(::getpid())));
+    const QString version = QCoreApplication::applicationVersion();
+    write(QStringLiteral("启动"), QStringLiteral("程序启动%1，进程 %2")
+                                     .arg(version.isEmpty() ? QString() : QStringLiteral("（版本 %1）").arg(version))
+                                     .arg(qint64(::getpid())));
     return r;
 }
 

@@ -119,6 +119,10 @@ TEST_F(DamagedFileTest, TheTillSaysTheMemberCannotBeReadInsteadOfShowingNoMember
     till.hybm->setText(QStringLiteral("10005"));
     expectDamageReport(action());
     EXPECT_TRUE(till.hymc->text().isEmpty());
+    // Typing on is not met by a message at every key.
+    till.hybm->setText(QStringLiteral("10006"));
+    EXPECT_TRUE(action().isEmpty());
+    EXPECT_TRUE(till.hymc->text().isEmpty());
 }
 
 TEST_F(DamagedFileTest, TheLoginReportsADamagedOperatorTableAndEnds)
