@@ -135,7 +135,7 @@ void members(sqlite3 *db, std::mt19937 &rng)
 void goods(sqlite3 *db, std::mt19937 &rng)
 {
     sqlite3_stmt *sp = prepare(db, "insert into sp (lb, txm, ppgg, dw, jj, xj, kcsl, kcjg, kcje, slt, jet, jfjs, "
-                                   "ms, bz, ztbj) values (?1, ?2, ?3, '瓶', ?4, ?5, ?6, ?4, ?7, 0, 0, 1000, '', "
+                                   "ms, bz, ztbj) values (?1, ?2, ?3, '瓶', ?4, ?5, ?6, ?4, ?7, ?9, ?10, 1000, '', "
                                    "'', ?8)");
     for (int i = 1; i <= Goods; ++i) {
         const qint64 price = qint64(10 + rng() % 990) * 10000;
@@ -148,22 +148,27 @@ void goods(sqlite3 *db, std::mt19937 &rng)
         sqlite3_bind_int64(sp, 6, qty);
         sqlite3_bind_int64(sp, 7, price / 2 * (qty / 10000));
         bindText(sp, 8, i % 3 == 0 ? QByteArray("不打折") : QByteArray("打折"));
+        sqlite3_bind_int64(sp, 9, qint64(i % 5) * 10000); // commission 0 to 4 per unit
+        sqlite3_bind_int64(sp, 10, qint64(i % 4) * 250);  // and 0 to 7.5 % of the amount
         step(db, sp);
     }
     sqlite3_finalize(sp);
 }
 
-// Four years of bills: their headers, their saved lines and the posted lines.
+// Four years of bills by eight employees: their headers, their saved lines
+// and the posted lines.
+const char *const Employees[] = {"张师傅", "李师傅", "王师傅", "赵师傅", "刘师傅", "陈师傅", "杨师傅", "黄师傅"};
+
 void bills(sqlite3 *db, std::mt19937 &rng)
 {
     sqlite3_stmt *z = prepare(db, "insert into xsglz (dh, kdrq, rq, zhidan, jsr, hybm, hymc, hjsl, hjje, bcjf, "
-                                  "bz, shbj, ysje, skzf, xjzf) values (?1, ?2, ?2, '系统管理员', '张师傅', ?3, "
+                                  "bz, shbj, ysje, skzf, xjzf) values (?1, ?2, ?2, '系统管理员', ?7, ?3, "
                                   "?4, ?5, ?6, ?6, '', '已审核', ?6, ?6, 0)");
     sqlite3_stmt *c = prepare(db, "insert into xsglc (dh, bj, lb, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, "
                                   "bcjf, cbjg, cbje, maoli) values (?1, 'yz', '洗护类', ?2, ?3, '瓶', '打折', "
                                   "10000, ?4, 10000, ?4, ?4, 1000, 0, 0, 0, ?4)");
     sqlite3_stmt *f = prepare(db, "insert into xsfx (dh, rq, hybm, hymc, jsr, lb, txm, ppgg, dw, sl, jg, je, "
-                                  "cbjg, cbje, maoli, bz) values (?1, ?2, ?3, ?4, '张师傅', '洗护类', ?5, ?6, "
+                                  "cbjg, cbje, maoli, bz) values (?1, ?2, ?3, ?4, ?8, '洗护类', ?5, ?6, "
                                   "'瓶', 10000, ?7, ?7, 0, 0, ?7, '')");
     const int count = PostedLines / LinesPerBill;
     for (int b = 0; b < count; ++b) {
@@ -172,6 +177,7 @@ void bills(sqlite3 *db, std::mt19937 &rng)
         const QByteArray rq = date(day);
         const int m = 1 + int(rng() % Members);
         const QByteArray memberName = QStringLiteral("会员%1").arg(m).toUtf8();
+        const QByteArray employee = QString::fromUtf8(Employees[b % 8]).toUtf8();
         qint64 total = 0;
         for (int l = 0; l < LinesPerBill; ++l) {
             const int g = 1 + int(rng() % Goods);
@@ -189,6 +195,7 @@ void bills(sqlite3 *db, std::mt19937 &rng)
             bindText(f, 5, code(g));
             bindText(f, 6, name(g));
             sqlite3_bind_int64(f, 7, price);
+            bindText(f, 8, employee);
             step(db, f);
         }
         bindText(z, 1, dh);
@@ -197,6 +204,7 @@ void bills(sqlite3 *db, std::mt19937 &rng)
         bindText(z, 4, memberName);
         sqlite3_bind_int64(z, 5, LinesPerBill * 10000);
         sqlite3_bind_int64(z, 6, total);
+        bindText(z, 7, employee);
         step(db, z);
     }
     sqlite3_finalize(z);

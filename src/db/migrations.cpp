@@ -94,6 +94,14 @@ bool receiptPort(Connection &c, QString *)
     return c.exec(QStringLiteral("alter table danwei add column xpdk text not null default ''"));
 }
 
+// Step 6. The consumption statistics and the commission read the posted
+// lines by goods triple and employee from one index that holds every column
+// they sum, instead of sorting the whole table.
+bool salesStatisticsIndex(Connection &c, QString *)
+{
+    return runAll(c, {"create index ix_xsfx_goods on xsfx(txm, ppgg, dw, jsr, sl, je, cbje, maoli)"});
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -133,6 +141,7 @@ const std::vector<Step> &steps()
         {3, "会员流水 khls，每位会员一行期初", memberLedger},
         {4, "充值赠送：czfx 的 zs，赠送档次 czzs", topUpBonus},
         {5, "小票打印机端口 danwei.xpdk", receiptPort},
+        {6, "消费统计索引 ix_xsfx_goods", salesStatisticsIndex},
     };
     return all;
 }

@@ -328,6 +328,8 @@ const char *const Indexes[] = {
     "create index ix_xsfx_dh on xsfx(dh)",
     "create index ix_xsfx_rq on xsfx(rq)",
     "create index ix_xsfx_hybm on xsfx(hybm)",
+    // The statistics and the commission sum the lines from the index alone.
+    "create index ix_xsfx_goods on xsfx(txm, ppgg, dw, jsr, sl, je, cbje, maoli)",
     "create index ix_cgfx_rq on cgfx(rq)",
     "create index ix_cgfx_triple on cgfx(txm, ppgg, dw)",
     "create index ix_rkfx_rq on rkfx(rq)",

@@ -7,6 +7,7 @@
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -153,8 +154,9 @@ bool TFdr1::eventFilter(QObject *watched, QEvent *event)
 void TFdr1::openTemplate()
 {
     const QString path = m_edit1->text().trimmed();
-    if (!path.isEmpty())
-        GridExport::openFile(path);
+    if (!path.isEmpty() && !GridExport::openFile(path))
+        Msg::warn(this, QStringLiteral("电脑上没有能打开这个文件的表格程序（如 LibreOffice Calc）：\n")
+                            + QDir::toNativeSeparators(path));
 }
 
 void TFdr1::chooseFile()
@@ -181,7 +183,7 @@ void TFdr1::importFile()
     }
     const BatchImport::Result result = BatchImport::importFile(DM1->ADOC1, m_st->text(), m_edit2->text());
     if (result.ok)
-        Msg::info(this, QStringLiteral("批量导入成功!"));
+        Msg::info(this, QStringLiteral("批量导入成功!") + u'\n' + BatchImport::summary(result));
     else
         Msg::warn(this, QStringLiteral("批量导入失败!") + u'\n' + result.error);
     refreshOpener();

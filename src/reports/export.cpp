@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QUrl>
@@ -119,9 +121,29 @@ QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QList
         Msg::info(parent, QStringLiteral("数据导出失败！"));
         return {};
     }
-    if (!openFile(path))
-        Msg::warn(parent, QStringLiteral("电脑没有安装Microsoft Excel，不可导出！"));
+    tellWhere(parent, path, openFile(path));
     return path;
+}
+
+void tellWhere(QWidget *parent, const QString &path, bool opened)
+{
+    const QString where = QStringLiteral("已导出到：") + QDir::toNativeSeparators(path);
+    const QString folderQuestion = QStringLiteral("要打开所在的文件夹吗？");
+    Msg::Message m;
+    if (opened) {
+        m = {QStringLiteral("提示"), Msg::Icon::Information, where + QStringLiteral("\n\n") + folderQuestion,
+             Msg::Buttons::YesNo};
+    } else {
+        m = {QStringLiteral("警告"), Msg::Icon::Warning,
+             where + QStringLiteral("\n电脑上没有能打开这个文件的表格程序（如 LibreOffice Calc），文件没有打开。\n\n")
+                 + folderQuestion,
+             Msg::Buttons::YesNo};
+    }
+    if (Msg::show(parent, m) != Msg::Answer::Yes)
+        return;
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!openFile(dir))
+        Msg::warn(parent, QStringLiteral("无法打开文件夹：") + QDir::toNativeSeparators(dir));
 }
 
 QString folder()
@@ -141,6 +163,29 @@ bool openFile(const QString &path)
 {
     if (openerOverride())
         return openerOverride()(path);
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    // The desktop's opener says only on its console when nothing can open
+    // the file: it is run here so that its exit status is seen. One that is
+    // still busy after a moment has started a program (a desktop without its
+    // own launcher runs the program in the opener's place) and is left to it.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!xdgOpen.isEmpty()) {
+        auto *process = new QProcess;
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setInputChannelMode(QProcess::ForwardedInputChannel);
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                process->deleteLater();
+        });
+        process->start(xdgOpen, {path});
+        if (!process->waitForStarted(3000))
+            return false;
+        if (!process->waitForFinished(2000))
+            return true;
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

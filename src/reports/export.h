@@ -32,9 +32,10 @@ QList<Column> visibleColumns(const QAbstractItemModel &model, const QTableView &
 bool writeXlsx(const QString &path, const QAbstractItemModel &model, const QList<Column> &columns);
 
 // The export of a list window's grid: writes "<window>_<time>.xlsx" into the
-// documents folder and opens it. Messages: "数据导出失败！" when writing fails,
-// "电脑没有安装Microsoft Excel，不可导出！" when nothing opens it (the file
-// stays). Returns the file written, or an empty text.
+// documents folder and opens it. Messages: "数据导出失败！" when writing fails;
+// else where the file went ("已导出到：…"), that nothing could open it when
+// so, and the offer to open its folder (tellWhere). Returns the file written,
+// or an empty text.
 QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QTableView &view,
                    const QString &windowName);
 QString exportGrid(QWidget *parent, const QAbstractItemModel &model, const QList<Column> &columns,
@@ -50,7 +51,12 @@ QString exportList(ListWindow &list);
 QString folder();
 void setFolder(const QString &path);
 
-// Opens a file with the desktop's program for it; false when none opens it.
+// After an export: says where `path` went and whether it `opened`, and opens
+// its folder when the operator answers Yes.
+void tellWhere(QWidget *parent, const QString &path, bool opened);
+
+// Opens a file (or a folder) with the desktop's program for it; false when
+// none opens it.
 bool openFile(const QString &path);
 // Test seam for openFile; an empty function restores the desktop.
 using Opener = std::function<bool(const QString &path)>;

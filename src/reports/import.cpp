@@ -139,6 +139,14 @@ QString templatePath(const QString &mark)
     return t ? QDir(templateFolder()).filePath(t->templateFile) : QString();
 }
 
+QString summary(const Result &result)
+{
+    QString text = QStringLiteral("新增 %1 条，已有而跳过 %2 条").arg(result.added).arg(result.skipped);
+    if (result.unnamed > 0)
+        text += QStringLiteral("，缺少名称或卡号而跳过 %1 条").arg(result.unnamed);
+    return text + QStringLiteral("。");
+}
+
 Result importFile(Connection &connection, const QString &mark, const QString &path, const QString &operatorName)
 {
     const Target *t = target(mark);
@@ -259,13 +267,17 @@ Result importSheet(Connection &connection, const Target &t, const Sheet &sheet, 
         if (uniqueIndex >= 0) {
             const QString key = cells.at(uniqueIndex).text;
             // A row without a name or card number is skipped like a known one.
-            if (key.isEmpty())
+            if (key.isEmpty()) {
+                ++result.unnamed;
                 continue;
+            }
             const std::optional<SqlValue> n = connection.scalar(exists, {{":k", key}});
             if (!n)
                 return failed(QStringLiteral("第%1行：数据库读取失败：%2").arg(line).arg(connection.errorText()));
-            if (n->toInteger() > 0)
+            if (n->toInteger() > 0) {
+                ++result.skipped;
                 continue;
+            }
         }
         if (!connection.exec(insert, bindings))
             return failed(QStringLiteral("第%1行：数据库写入失败：%2").arg(line).arg(connection.errorText()));
@@ -275,6 +287,21 @@ Result importSheet(Connection &connection, const Target &t, const Sheet &sheet, 
             && !MemberLedger::writeOpeningLine(connection, connection.lastInsertId(), MemberLedger::Imported,
                                                operatorName, &error))
             return failed(QStringLiteral("第%1行：数据库写入失败：%2").arg(line).arg(error));
+        // A goods category the shop has not named yet joins the category
+        // table, so that the goods tree and the category list offer it.
+        if (t.table == QLatin1String("sp")) {
+            const int lbAt = int(fields.indexOf(QStringLiteral("lb")));
+            const QString category = lbAt >= 0 ? cells.at(lbAt).text.trimmed() : QString();
+            if (!category.isEmpty()) {
+                const std::optional<SqlValue> known =
+                    connection.scalar(QStringLiteral("select count(*) from lb where lb = :lb"), {{":lb", category}});
+                if (!known)
+                    return failed(QStringLiteral("第%1行：数据库读取失败：%2").arg(line).arg(connection.errorText()));
+                if (known->toInteger() == 0
+                    && !connection.exec(QStringLiteral("insert into lb (lb) values (:lb)"), {{":lb", category}}))
+                    return failed(QStringLiteral("第%1行：数据库写入失败：%2").arg(line).arg(connection.errorText()));
+            }
+        }
         ++result.added;
     }
     if (!tx.commit())

@@ -95,6 +95,8 @@ struct Result
 {
     bool ok = false;
     int added = 0;
+    int skipped = 0; // rows whose name or card number was there already
+    int unnamed = 0; // rows without the name or card number that tells them apart
     // Why it failed, in Chinese, for the second line of the message: the row,
     // the column title and the reason where one row is at fault.
     QString error;
@@ -112,5 +114,9 @@ struct Result
 // memory included) is caught and reported as a failure; nothing is added then.
 Result importFile(Connection &connection, const QString &mark, const QString &path,
                   const QString &operatorName = {});
+
+// What an import did, for the operator: "新增 3 条，已有而跳过 2 条。", and
+// the rows skipped for want of a name or card number when there were any.
+QString summary(const Result &result);
 
 } // namespace BatchImport

@@ -107,8 +107,12 @@ void TFxsgl1::afterChange(qint64 id)
     for (Dataset *shown : {&DM1->AQxsfx1, &DM1->AQysfx1})
         if (shown->isOpen())
             shown->refresh();
-    if (TFllxsd1 *browse = browseWindow())
-        browse->showCurrent();
+    if (TFllxsd1 *browse = browseWindow()) {
+        if (q.isEmpty())
+            browse->close(); // the last listed bill went
+        else
+            browse->showCurrent();
+    }
 }
 
 void TFxsgl1::deleteBill()

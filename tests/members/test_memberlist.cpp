@@ -385,7 +385,7 @@ TEST_F(MemberListTest, AnImportRefreshesTheCountAndTheBalance)
         return int(QDialog::Accepted);
     });
     w.button(QStringLiteral("SB33"))->click();
-    EXPECT_EQ(s(msgs.lastText()), "批量导入成功!");
+    EXPECT_EQ(s(msgs.lastText()), "批量导入成功!\n新增 2 条，已有而跳过 0 条。");
     EXPECT_EQ(shownCards(), (QStringList{"0", "7001", "7002"}));
     EXPECT_EQ(s(w.panelText(1)), "3");
     EXPECT_EQ(s(w.panelText(3)), "60.5");

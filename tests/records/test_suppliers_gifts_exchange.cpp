@@ -78,7 +78,8 @@ TEST_F(PartnerExchangeTest, ExportWritesTheGridAsShown)
     GridExport::setFolder(dir.path());
     QStringList opened;
     GridExport::setOpener([&](const QString &path) {
-        opened << path;
+        if (QFileInfo(path).isFile()) // the folder is opened too, as asked
+            opened << path;
         return true;
     });
     sql("insert into yg (xm) values ('甲')");
@@ -146,7 +147,7 @@ TEST_F(PartnerExchangeTest, ImportAddsTheFileAndRefreshesTheList)
             return int(QDialog::Rejected);
         });
         click(list.get(), "SB33");
-        EXPECT_EQ(s(msgs.lastText()), "批量导入成功!");
+        EXPECT_TRUE(msgs.lastText().startsWith(QStringLiteral("批量导入成功!\n新增 "))) << s(msgs.lastText());
         EXPECT_EQ(list->dataset()->recordCount(), 3);
         EXPECT_EQ(s(list->panelText(c.panel)), c.panelAfter);
         // The list shows the rows in id order again.

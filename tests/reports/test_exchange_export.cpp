@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -76,10 +77,12 @@ protected:
 
 TEST_F(GridExportTest, VisibleColumnsAtTheirPositionsAsTrimmedText)
 {
+    messages.answers = {Msg::Answer::No};
     const QString path = GridExport::exportGrid(nullptr, model, view, QStringLiteral("会员资料"));
     EXPECT_EQ(path, QDir(dir.filePath(QStringLiteral("文档"))).filePath(QStringLiteral("会员资料_20261212_090507.xlsx")));
     EXPECT_EQ(opened, QStringList{path});
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("已导出到：") + QDir::toNativeSeparators(path)
+                                            + QStringLiteral("\n\n要打开所在的文件夹吗？")});
 
     QString error;
     const auto sheet = BatchImport::readSheet(path, &error);
@@ -108,14 +111,76 @@ TEST_F(GridExportTest, VisibleColumnsAtTheirPositionsAsTrimmedText)
     EXPECT_EQ(sheetXml.count(QStringLiteral("<col ")), 3);
 }
 
-TEST_F(GridExportTest, NoSpreadsheetProgramLeavesTheFile)
+// After writing, the operator is told where the file went and whether it
+// opened, and may open its folder.
+TEST_F(GridExportTest, TheOperatorIsToldWhereTheFileWent)
 {
-    openerWorks = false;
-    const QString path = GridExport::exportGrid(nullptr, model, view, QStringLiteral("会员资料"));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, QStringLiteral("电脑没有安装Microsoft Excel，不可导出！"));
-    EXPECT_EQ(messages.messages[0].icon, Msg::Icon::Warning);
-    EXPECT_TRUE(QFile::exists(path));
+    struct Case
+    {
+        bool fileOpens;
+        Msg::Answer answer;
+        bool folderOpens;
+        Msg::Icon icon;
+        bool saysNotOpened;
+        int folderOpenings;
+        const char *after; // the message after the first, if any
+    };
+    const Case cases[] = {
+        {true, Msg::Answer::Yes, true, Msg::Icon::Information, false, 1, nullptr},
+        {false, Msg::Answer::No, true, Msg::Icon::Warning, true, 0, nullptr},
+        {false, Msg::Answer::Yes, true, Msg::Icon::Warning, true, 1, nullptr},
+        {true, Msg::Answer::Yes, false, Msg::Icon::Information, false, 1, "无法打开文件夹："},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileOpens << int(c.answer) << c.folderOpens);
+        messages.clear();
+        messages.answers = {c.answer};
+        opened.clear();
+        GridExport::setOpener([&](const QString &path) {
+            opened << path;
+            return QFileInfo(path).isDir() ? c.folderOpens : c.fileOpens;
+        });
+        const QString path = GridExport::exportGrid(nullptr, model, view, QStringLiteral("会员资料"));
+        ASSERT_TRUE(QFile::exists(path));
+        ASSERT_FALSE(messages.messages.empty());
+        const Msg::Message &m = messages.messages.front();
+        EXPECT_EQ(m.icon, c.icon);
+        EXPECT_EQ(m.buttons, Msg::Buttons::YesNo);
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("已导出到：") + QDir::toNativeSeparators(path))) << m.text.toStdString();
+        EXPECT_EQ(m.text.contains(QStringLiteral("没有打开")), c.saysNotOpened) << m.text.toStdString();
+        EXPECT_FALSE(m.text.contains(QStringLiteral("不可导出")));
+        EXPECT_EQ(opened.count(QFileInfo(path).absolutePath()), c.folderOpenings);
+        EXPECT_EQ(opened.first(), path);
+        ASSERT_EQ(messages.messages.size(), c.after ? 2u : 1u);
+        if (c.after) {
+            EXPECT_TRUE(messages.lastText().startsWith(QString::fromUtf8(c.after)));
+        }
+    }
+}
+
+// The desktop's opener is asked through its exit status: one that finds no
+// program for the file fails the opening (it says so only on its console).
+TEST_F(GridExportTest, TheDesktopOpenerFailingIsSeen)
+{
+    GridExport::setOpener({});
+    const QByteArray oldPath = qgetenv("PATH");
+    const QString file = dir.filePath(QStringLiteral("a.xlsx"));
+    const QString log = dir.filePath(QStringLiteral("opened.txt"));
+    for (const int status : {3, 0}) {
+        SCOPED_TRACE(status);
+        QFile script(dir.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n").arg(log).arg(status).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
+        const bool opened = GridExport::openFile(file);
+        qputenv("PATH", oldPath);
+        EXPECT_EQ(opened, status == 0);
+        QFile seen(log);
+        ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), file);
+    }
 }
 
 TEST_F(GridExportTest, WriteFailureIsReported)

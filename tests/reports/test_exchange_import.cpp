@@ -119,6 +119,9 @@ TEST_F(ImportTest, SuppliersWithKnownNamesAreSkipped)
     const BatchImport::Result r = BatchImport::importFile(dm.ADOC1, "ghs", file("s.xlsx"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.skipped, 2); // 甲公司 known, 乙公司 a second time
+    EXPECT_EQ(r.unnamed, 1);
+    EXPECT_EQ(BatchImport::summary(r), QStringLiteral("新增 2 条，已有而跳过 2 条，缺少名称或卡号而跳过 1 条。"));
     EXPECT_EQ(column("select mc || ':' || lxr || ':' || lxdh from ghs order by id"),
               (QStringList{"甲公司:老张:", "乙公司:小李:13900000000", "丙公司::12345678"}));
 }
@@ -131,6 +134,8 @@ TEST_F(ImportTest, MembersWithKnownCardNumbersAreSkipped)
     const BatchImport::Result r = BatchImport::importFile(dm.ADOC1, "kh", file("m.xlsx"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(BatchImport::summary(r), QStringLiteral("新增 1 条，已有而跳过 1 条。"));
     EXPECT_EQ(column("select bm || ':' || mc || ':' || zk || ':' || ye || ':' || zxf || ':' || zjf || ':' || csrq from kh order by id"),
               (QStringList{"0:默认顾客:10000:0:0:0:", "1002:赵六:8500:1005000:0:120000:19900102"}));
 }
@@ -172,6 +177,9 @@ TEST_F(ImportTest, GoodsImportedTwiceAreAddedTwice)
     }
     EXPECT_EQ(column("select txm || ':' || xj || ':' || kcsl from sp order by id"),
               (QStringList{"001:385000:100000", "002:300000:0", "001:385000:100000", "002:300000:0"}));
+    // A category the shop had not named joins the category table, once.
+    EXPECT_EQ(column("select lb || ':' || count(*) from lb where lb in ('洗护', '服务类') group by lb order by lb"),
+              (QStringList{"服务类:1", "洗护:1"}));
 }
 
 TEST_F(ImportTest, AFileThatFailsAnywhereAddsNothing)
@@ -340,7 +348,7 @@ TEST_F(ImportDialogTest, EnterChoosesAFileThenImportsIt)
     EXPECT_EQ(refreshed, 0);
 
     QTest::keyClick(edit2, Qt::Key_Return); // filled: import
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("批量导入成功!")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("批量导入成功!\n新增 2 条，已有而跳过 0 条。")});
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(rowsAtRefresh, 2);
     EXPECT_EQ(dm.AQghs1.sql(), QStringLiteral("select * from ghs"));
@@ -367,7 +375,7 @@ TEST_F(ImportDialogTest, FailureKeepsTheDialogOpenAndStillRefreshes)
     chosen = file("s.xlsx");
     dialog.findChild<QToolButton *>(QStringLiteral("SpeedButton2"))->click();
     importButton->click();
-    EXPECT_EQ(messages.lastText(), QStringLiteral("批量导入成功!"));
+    EXPECT_EQ(messages.lastText(), QStringLiteral("批量导入成功!\n新增 1 条，已有而跳过 0 条。"));
     EXPECT_EQ(rowsAtRefresh, 2);
 }
 

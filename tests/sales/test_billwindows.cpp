@@ -314,3 +314,24 @@ TEST_F(BillWindowTest, TheTillAndTheBrowseWindowLeaveEachOthersLinesAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BillWindowTest, PrintsTheListedBillsWithTheListsTotals)
+{
+    TFxsgl1 &w = list();
+    QStringList printed;
+    Modal::setHandler([&](QDialog &d) {
+        if (auto *p = qobject_cast<TFdyPreview1 *>(&d))
+            printed = p->report().pages.value(0).texts();
+        return int(QDialog::Rejected);
+    });
+    click(&w, "SB88");
+    Modal::setHandler({});
+    for (const QString &text : {QStringLiteral("示例美容美发店会员消费表"), d1, d2, QStringLiteral("赵六"),
+                                QStringLiteral("-25"), QStringLiteral("2"), QStringLiteral("60")})
+        EXPECT_TRUE(printed.contains(text)) << s(text) << " in " << s(printed.join(u','));
+    EXPECT_FALSE(printed.contains(d0307));
+}
+
+} // namespace

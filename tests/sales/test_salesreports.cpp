@@ -1,6 +1,7 @@
 // The consumption detail, the statistics and the employees' commission.
 #include "recordsfixture.h"
 
+#include "reports/Udypreview1.h"
 #include "sales/Ucxxs1.h"
 #include "sales/Ucxxstj1.h"
 #include "sales/Uxsfx1.h"
@@ -285,6 +286,33 @@ TEST_F(ReportsTest, AnOperatorOtherThanTheAdministratorSeesNoCostOrProfit)
     click(&w, "SB77");
     EXPECT_FALSE(columnShown(lines, "cbje") || columnShown(lines, "maoli"));
     EXPECT_EQ(panels(lines, {2, 4, 5, 6}), (QStringList{"2", "200", "", ""}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportsTest, StatisticsAndCommissionPrintTheirRows)
+{
+    TFxstj1 &w = open<TFxstj1>();
+    runDialog<TFcxxstj1>(&w, "SB66", [](TFcxxstj1 &q) { q.RB3->setChecked(true); });
+    QString shownDialog;
+    QStringList printed;
+    Modal::setHandler([&](QDialog &d) {
+        shownDialog = d.objectName();
+        if (auto *p = qobject_cast<TFdyPreview1 *>(&d))
+            printed = p->report().pages.value(0).texts();
+        return int(QDialog::Rejected);
+    });
+    click(&w, "SB88");
+    EXPECT_EQ(shownDialog, QStringLiteral("StandardPreview"));
+
+    TFxstj2 &c = open<TFxstj2>();
+    c.BB1->click();
+    c.BB2->click();
+    Modal::setHandler({});
+    for (const char *text : {"示例美容美发店员工提成表", "张师傅", "李师傅", "王师傅", "15.0002", "28.5", "43.5002"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << " in " << s(printed.join(u','));
 }
 
 } // namespace

@@ -477,6 +477,33 @@ TEST_F(TillTest, OpeningMendsWhatAnInterruptedRunLeft)
     EXPECT_EQ(s(till->E2->text()), "50");
 }
 
+// A line's colour says only whether it is a return: the same in a new bill
+// and in a held bill taken back.
+TEST_F(TillTest, HeldLinesKeepTheColoursOfANewBill)
+{
+    sellA001To1001();
+    scan("B002"); // not discounted
+    scan("S003");
+    selectLine(2);
+    editLine(till->SB3, "-1");
+    const auto colours = [this] {
+        QStringList out;
+        QAbstractItemModel *model = till->DBGrid1->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                out << model->index(r, 0).data().toString() + u':'
+                           + model->index(r, c).data(Qt::ForegroundRole).value<QColor>().name();
+        return out;
+    };
+    const QStringList fresh = colours();
+    ASSERT_EQ(fresh.size(), 18);
+    EXPECT_EQ(fresh.filter(QStringLiteral("#ff0000")).size(), 6) << s(fresh.join(u' '));
+    EXPECT_TRUE(fresh.filter(QStringLiteral("S003:#ff0000")).size() == 6);
+    till->BB5->click(); // hold
+    takeBack(QStringLiteral("XS202403080001"));
+    EXPECT_EQ(colours(), fresh);
+}
+
 TEST_F(TillTest, LineButtonsWithoutLinesWarn)
 {
     openTill();

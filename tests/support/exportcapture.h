@@ -22,7 +22,9 @@ inline QStringList exportedCells(const std::function<void()> &doExport)
     GridExport::setFolder(out.path());
     QString opened;
     GridExport::setOpener([&](const QString &path) {
-        opened = path;
+        // The file; its folder is opened only when the operator asks.
+        if (opened.isEmpty())
+            opened = path;
         return true;
     });
     doExport();
