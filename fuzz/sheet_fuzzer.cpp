@@ -15,7 +15,21 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#ifdef SALON_LIBFUZZER
+#include <pthread.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
+
+#ifdef SALON_LIBFUZZER
+// The .xls reader runs the .xls library in a child process (xlsfile.h); when
+// the library fails there, the reader refuses the file as damaged. The
+// fuzzer's own crash handling, copied into the child, would also write the
+// input out as a finding: the child drops it.
+const int childDropsTheFuzzersDeathHandler =
+    pthread_atfork(nullptr, nullptr, [] { __sanitizer_set_death_callback(nullptr); });
+#endif
 
 [[noreturn]] void broken(const char *what, qint64 a = 0, qint64 b = 0)
 {
