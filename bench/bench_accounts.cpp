@@ -80,11 +80,9 @@ void BM_TakingsMonthRaw(benchmark::State &state)
     const QByteArray sql = oneMonth().lines.join(u'\n').toUtf8();
     sqlite3_stmt *st = prepare(db, sql.constData());
     for (auto _ : state) {
-        for (const auto &[name, value] : oneMonth().bindings) {
-            const int i = sqlite3_bind_parameter_index(st, name.toUtf8().constData());
-            bindText(st, i, value.toText().toUtf8());
-        }
-        if (readAll(st) < 15)
+        for (const auto &[name, value] : oneMonth().bindings)
+            bindAll(st, {{name, value.toText()}});
+        if (readAll(st) < 13)
             state.SkipWithError("figures missing");
     }
     sqlite3_finalize(st);

@@ -193,6 +193,14 @@ void BM_StockListOpen(benchmark::State &state)
     DM1 = nullptr;
 }
 
+std::vector<std::pair<QString, QVariant>> rawBindings(const Bindings &b)
+{
+    std::vector<std::pair<QString, QVariant>> out;
+    for (const auto &[name, value] : b)
+        out.emplace_back(name, value.toText());
+    return out;
+}
+
 const StockQueries::Statement &allStatistics()
 {
     static const StockQueries::Statement s = StockQueries::statistics({});
@@ -202,12 +210,12 @@ const StockQueries::Statement &allStatistics()
 void BM_PurchaseStatisticsRaw(benchmark::State &state)
 {
     sqlite3 *db = openRaw(path());
-    if (!allStatistics().bindings.empty())
-        state.SkipWithError("the statistics without conditions bind nothing");
     const QByteArray sql = allStatistics().sql().toUtf8();
     sqlite3_stmt *st = prepare(db, sql.constData());
-    for (auto _ : state)
+    for (auto _ : state) {
+        bindAll(st, rawBindings(allStatistics().bindings));
         benchmark::DoNotOptimize(readAll(st));
+    }
     sqlite3_finalize(st);
     sqlite3_close_v2(db);
 }

@@ -72,6 +72,19 @@ int readAll(sqlite3_stmt *st)
     return rows;
 }
 
+void bindAll(sqlite3_stmt *st, const std::vector<std::pair<QString, QVariant>> &values)
+{
+    for (const auto &[name, value] : values) {
+        const int i = sqlite3_bind_parameter_index(st, name.toUtf8().constData());
+        if (i == 0)
+            qFatal("no parameter %s", qPrintable(name));
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+            sqlite3_bind_int64(st, i, value.toLongLong());
+        else
+            bindText(st, i, value.toString().toUtf8());
+    }
+}
+
 QByteArray card(int i)
 {
     return QByteArray::number(1000000 + i);

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <vector>
 #include <random>
 
 #define SQLITE_HAS_CODEC 1
@@ -38,6 +40,8 @@ void step(sqlite3 *db, sqlite3_stmt *st);
 void readRow(sqlite3_stmt *st);
 // Runs a query to its end, reading every row; the number of rows.
 int readAll(sqlite3_stmt *st);
+// Binds values by their names (":name"): texts as text, numbers as integers.
+void bindAll(sqlite3_stmt *st, const std::vector<std::pair<QString, QVariant>> &values);
 
 QByteArray card(int i);    // member i's card number, 1-based
 QByteArray code(int i);    // goods i's code

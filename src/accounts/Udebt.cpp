@@ -1,5 +1,6 @@
 #include "Udebt.h"
 
+#include "widgets/look.h"
 #include "Ucxyffx1.h"
 #include "Ufinance.h"
 #include "core/clock.h"
@@ -229,7 +230,7 @@ DebtDialog::DebtDialog(Side side, QWidget *parent) : EditDialog(parent), m_side(
     SpeedButton1 = pickButton(this, QStringLiteral("SpeedButton1"), p ? QStringLiteral("选择厂商") : QStringLiteral("选择会员"));
     name = nullptr;
     if (p) {
-        Edit1->setReadOnly(true);
+        Look::pickerFilled(Edit1);
         addRow(QStringLiteral("　　厂商"), withButton(this, Edit1, nullptr, SpeedButton1), false);
         addToChain(Edit1);
     } else {
@@ -249,7 +250,7 @@ DebtDialog::DebtDialog(Side side, QWidget *parent) : EditDialog(parent), m_side(
 
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setReadOnly(true);
+    Look::pickerFilled(Edit3);
     SpeedButton2 = pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
     addRow(QStringLiteral("　经办人"), withButton(this, Edit3, nullptr, SpeedButton2), false);
     addToChain(Edit3);

@@ -1,5 +1,6 @@
 #include "Usettle.h"
 
+#include "widgets/look.h"
 #include "Ucxfkfx1.h"
 #include "Udebt.h"
 #include "Ufinance.h"
@@ -222,6 +223,7 @@ SettlementDialog::SettlementDialog(Side side, QWidget *parent) : EditDialog(pare
     addRow(QStringLiteral("　　日期"), DateTimePicker1);
 
     Edit1 = readOnlyEdit(this, QStringLiteral("Edit1"));
+    Look::pickerFilled(Edit1);
     Edit1->setMinimumWidth(p ? 240 : 110);
     Edit7 = nullptr;
     SpeedButton1 = pickButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("选择欠款帐单"));
@@ -248,6 +250,7 @@ SettlementDialog::SettlementDialog(Side side, QWidget *parent) : EditDialog(pare
     addToChain(Edit4);
 
     Edit5 = readOnlyEdit(this, QStringLiteral("Edit5"));
+    Look::pickerFilled(Edit5);
     SpeedButton2 = pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
     addRow(QStringLiteral("　经办人"), inRow(this, {Edit5, SpeedButton2}), false);
     addToChain(Edit5);

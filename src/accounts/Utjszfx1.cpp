@@ -1,5 +1,6 @@
 #include "Utjszfx1.h"
 
+#include "widgets/look.h"
 #include "Ufinance.h"
 #include "Uszfx1.h"
 #include "Uszxm1.h"
@@ -46,7 +47,7 @@ TFtjszfx1::TFtjszfx1(QWidget *parent) : EditDialog(parent)
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
+    Look::pickerFilled(Edit1);
     Edit1->setMinimumWidth(220);
     SpeedButton1 = new QToolButton(this);
     addRow(QStringLiteral("　经办人"),

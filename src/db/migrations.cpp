@@ -102,6 +102,15 @@ bool salesStatisticsIndex(Connection &c, QString *)
     return runAll(c, {"create index ix_xsfx_goods on xsfx(txm, ppgg, dw, jsr, sl, je, cbje, maoli)"});
 }
 
+// Step 7. The purchase statistics read the purchase lines by goods triple
+// from one index that holds the quantities and amounts they sum, instead of
+// visiting every row; the index replaces the triple's own.
+bool purchaseStatisticsIndex(Connection &c, QString *)
+{
+    return runAll(c, {"drop index if exists ix_cgfx_triple",
+                      "create index ix_cgfx_goods on cgfx(txm, ppgg, dw, sl, je)"});
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -142,6 +151,7 @@ const std::vector<Step> &steps()
         {4, "充值赠送：czfx 的 zs，赠送档次 czzs", topUpBonus},
         {5, "小票打印机端口 danwei.xpdk", receiptPort},
         {6, "消费统计索引 ix_xsfx_goods", salesStatisticsIndex},
+        {7, "采购统计索引 ix_cgfx_goods", purchaseStatisticsIndex},
     };
     return all;
 }

@@ -331,7 +331,9 @@ const char *const Indexes[] = {
     // The statistics and the commission sum the lines from the index alone.
     "create index ix_xsfx_goods on xsfx(txm, ppgg, dw, jsr, sl, je, cbje, maoli)",
     "create index ix_cgfx_rq on cgfx(rq)",
-    "create index ix_cgfx_triple on cgfx(txm, ppgg, dw)",
+    // The goods triple with the quantity and amount: the purchase statistics
+    // sum from the index alone.
+    "create index ix_cgfx_goods on cgfx(txm, ppgg, dw, sl, je)",
     "create index ix_rkfx_rq on rkfx(rq)",
     "create unique index ix_yffx_dh on yffx(dh)",
     "create index ix_yffx_kdrq on yffx(kdrq)",

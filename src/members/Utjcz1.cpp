@@ -1,5 +1,6 @@
 #include "Utjcz1.h"
 
+#include "widgets/look.h"
 #include "Uczfx1.h"
 #include "Ukh2.h"
 #include "Umoneykit.h"
@@ -63,6 +64,7 @@ TFtjcz1::TFtjcz1(QWidget *parent) : EditDialog(parent)
     addRow(QStringLiteral("赠送金额"), zs);
 
     jsr = readOnlyEdit(this, QStringLiteral("jsr"));
+    Look::pickerFilled(jsr);
     SpeedButton2 = pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
     addRow(QStringLiteral("　经办人"), inRow(this, {jsr, SpeedButton2}), false);
     addToChain(jsr);

@@ -1,5 +1,6 @@
 #include "Utjdui1.h"
 
+#include "widgets/look.h"
 #include "Uduihuan1.h"
 #include "Ukh2.h"
 #include "Umoneykit.h"
@@ -51,6 +52,7 @@ TFtjdui1::TFtjdui1(QWidget *parent) : EditDialog(parent)
         addToChain(w);
 
     Edit3 = readOnlyEdit(this, QStringLiteral("Edit3"));
+    Look::pickerFilled(Edit3);
     SpeedButton2 = pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
     addRow(QStringLiteral("　经办人"), inRow(this, {Edit3, SpeedButton2}), false);
     addToChain(Edit3);

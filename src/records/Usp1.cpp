@@ -133,12 +133,19 @@ void TFsp1::importGoods()
 {
     if (!requireOpen())
         return;
-    TFdr1::run(this, QStringLiteral("sp"), [] {});
+    TFdr1::run(this, QStringLiteral("sp"), [this] { refreshTree(); });
+}
+
+// The goods dialog's category list can add and delete categories.
+void TFsp1::refreshTree()
+{
+    TreeView1->build(DM1->ADOC1);
 }
 
 void TFsp1::addGoods()
 {
     TFtjsp1::runAdd(this);
+    refreshTree();
 }
 
 void TFsp1::editGoods()
@@ -146,6 +153,7 @@ void TFsp1::editGoods()
     if (!requireRows())
         return;
     TFtjsp1::runEdit(this);
+    refreshTree();
 }
 
 void TFsp1::deleteGoods()

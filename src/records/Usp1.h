@@ -43,4 +43,5 @@ public:
 
 private:
     void treeClicked(const QString &category);
+    void refreshTree();
 };

@@ -31,10 +31,14 @@ TFntoc1::TFntoc1(QWidget *parent) : QWidget(parent)
     m_edit1->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_edit1));
     m_edit1->installEventFilter(this);
-    m_edit1->setMinimumWidth(300);
     m_edit2 = new QLineEdit(this);
     m_edit2->setObjectName(QStringLiteral("Edit2"));
     m_edit2->setReadOnly(true);
+    // Wide enough for the words of the longest amount the field takes.
+    const QString longest = QStringLiteral("负") + amountInWords(Money::parse(QStringLiteral("888888888888888.88")));
+    const int wide = std::max(300, m_edit2->fontMetrics().horizontalAdvance(longest) + 16);
+    m_edit1->setMinimumWidth(wide);
+    m_edit2->setMinimumWidth(wide);
 
     m_convert = new QPushButton(QStringLiteral("转换"), this);
     m_convert->setObjectName(QStringLiteral("BitBtn1"));

@@ -287,6 +287,21 @@ Result importSheet(Connection &connection, const Target &t, const Sheet &sheet, 
             && !MemberLedger::writeOpeningLine(connection, connection.lastInsertId(), MemberLedger::Imported,
                                                operatorName, &error))
             return failed(QStringLiteral("第%1行：数据库写入失败：%2").arg(line).arg(error));
+        // A goods category the shop has not named yet joins the category
+        // table, so that the goods tree and the category list offer it.
+        if (t.table == QLatin1String("sp")) {
+            const int lbAt = int(fields.indexOf(QStringLiteral("lb")));
+            const QString category = lbAt >= 0 ? cells.at(lbAt).text.trimmed() : QString();
+            if (!category.isEmpty()) {
+                const std::optional<SqlValue> known =
+                    connection.scalar(QStringLiteral("select count(*) from lb where lb = :lb"), {{":lb", category}});
+                if (!known)
+                    return failed(QStringLiteral("第%1行：数据库读取失败：%2").arg(line).arg(connection.errorText()));
+                if (known->toInteger() == 0
+                    && !connection.exec(QStringLiteral("insert into lb (lb) values (:lb)"), {{":lb", category}}))
+                    return failed(QStringLiteral("第%1行：数据库写入失败：%2").arg(line).arg(connection.errorText()));
+            }
+        }
         ++result.added;
     }
     if (!tx.commit())

@@ -1,8 +1,10 @@
-// Reading one sheet of an .xls file (freexl) or an .xlsx file (libzip and the
-// XML inside it). Every reader is bounded: rows, columns, cells, inflated
-// bytes and kept text have limits (Limits), the sheet itself is streamed, and
-// a file beyond them is refused, never half read.
+// Reading one sheet of an .xls file (freexl, in a child process) or an .xlsx
+// file (libzip and the XML inside it). Every reader is bounded: rows,
+// columns, cells, inflated bytes and kept text have limits (Limits), the
+// sheet itself is streamed, and a file beyond them is refused, never half
+// read.
 #include "import.h"
+#include "xlsfile.h"
 
 #include <QDate>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <QIODevice>
 #include <QLocale>
 #include <QXmlStreamReader>
-#include <freexl.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -184,82 +185,76 @@ std::optional<QString> serialDate(double serial, bool date1904)
 
 std::optional<Sheet> readXls(const QString &path, QString *error, Budget &budget)
 {
-    const void *handle = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    if (freexl_open(file.constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
+    // freexl runs in a child process (xlsfile.h): a damaged file that makes
+    // it crash is refused like any other damaged file.
+    const QString broken = QStringLiteral("文件已损坏，读不出来");
+    XlsFile::Reader xls(path, budget.limits.maxTextChars * 4);
+    quint32 rows = 0;
+    quint16 cols = 0;
+    switch (xls.open(rows, cols)) {
+    case XlsFile::Status::Ok:
+        break;
+    case XlsFile::Status::NotXls:
         return fail(error, QStringLiteral("文件已损坏或不是Excel文件"));
-    }
-    struct Closer
-    {
-        const void *h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0)
+    case XlsFile::Status::NoSheet:
         return fail(error, QStringLiteral("文件中没有工作表"));
-    int index = 0;
-    for (unsigned int i = 0; i < count && i < 65535; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK && name
-            && QString::fromUtf8(name) == PreferredSheet) {
-            index = int(i);
-            break;
-        }
-    }
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(handle, (unsigned short)index) != FREEXL_OK
-        || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
+    case XlsFile::Status::DamagedSheet:
         return fail(error, QStringLiteral("工作表已损坏，读不出来"));
+    default:
+        return fail(error, broken);
+    }
     if (rows > 0 && !budget.checkRow(qint64(rows)))
         return fail(error, budget.error);
     if (cols > 0 && !budget.checkColumn(qint64(cols)))
         return fail(error, budget.error);
 
     Sheet sheet;
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-                return fail(error, QStringLiteral("第%1行%2列的单元格已损坏").arg(r + 1).arg(columnName(c)));
-            Cell cell;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                cell = {Cell::Kind::Number, QString::number(v.value.int_value)};
-                break;
-            case FREEXL_CELL_DOUBLE:
-                if (!std::isfinite(v.value.double_value))
-                    return fail(error, QStringLiteral("第%1行%2列不是有效的数字").arg(r + 1).arg(columnName(c)));
-                cell = {Cell::Kind::Number, numberText(v.value.double_value)};
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                cell = {Cell::Kind::Text, QString::fromUtf8(v.value.text_value)};
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME: {
-                // "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"; midnight is a plain date.
-                QString text = QString::fromUtf8(v.value.text_value);
-                if (text.endsWith(QLatin1String(" 00:00:00")))
-                    text.chop(9);
-                cell = {Cell::Kind::Date, text};
-                break;
-            }
-            case FREEXL_CELL_TIME:
-                cell = {Cell::Kind::Text, QString::fromUtf8(v.value.text_value)};
-                break;
-            default:
-                break;
-            }
-            if (cell.kind == Cell::Kind::Empty)
-                continue;
-            if (!budget.addCell() || !budget.addText(cell.text.size()))
-                return fail(error, budget.error);
-            sheet.put(int(r), int(c), std::move(cell));
+    XlsFile::Value v;
+    XlsFile::Status status;
+    while ((status = xls.next(v)) == XlsFile::Status::Ok) {
+        if (v.row >= rows || v.column >= cols)
+            return fail(error, broken);
+        const int r = int(v.row), c = int(v.column);
+        Cell cell;
+        switch (v.kind) {
+        case XlsFile::Value::Kind::Int:
+            cell = {Cell::Kind::Number, QString::number(v.integer)};
+            break;
+        case XlsFile::Value::Kind::Double:
+            if (!std::isfinite(v.real))
+                return fail(error, QStringLiteral("第%1行%2列不是有效的数字").arg(r + 1).arg(columnName(c)));
+            cell = {Cell::Kind::Number, numberText(v.real)};
+            break;
+        case XlsFile::Value::Kind::Text:
+        case XlsFile::Value::Kind::Time:
+            cell = {Cell::Kind::Text, QString::fromUtf8(v.text)};
+            break;
+        case XlsFile::Value::Kind::Date:
+        case XlsFile::Value::Kind::DateTime: {
+            // "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss"; midnight is a plain date.
+            QString text = QString::fromUtf8(v.text);
+            if (text.endsWith(QLatin1String(" 00:00:00")))
+                text.chop(9);
+            cell = {Cell::Kind::Date, text};
+            break;
         }
+        }
+        if (cell.kind == Cell::Kind::Empty)
+            continue;
+        if (!budget.addCell() || !budget.addText(cell.text.size()))
+            return fail(error, budget.error);
+        sheet.put(r, c, std::move(cell));
+    }
+    switch (status) {
+    case XlsFile::Status::End:
+        break;
+    case XlsFile::Status::DamagedCell:
+        return fail(error, QStringLiteral("第%1行%2列的单元格已损坏").arg(xls.badRow() + 1).arg(columnName(xls.badColumn())));
+    case XlsFile::Status::TooLong:
+        budget.addText(budget.limits.maxTextChars + 1);
+        return fail(error, budget.error);
+    default:
+        return fail(error, broken);
     }
     sheet.finish();
     return sheet;

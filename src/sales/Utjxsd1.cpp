@@ -94,7 +94,9 @@ TFtjxsd1::~TFtjxsd1()
 
 void TFtjxsd1::buildUi()
 {
-    setFixedSize(812, 523);
+    // The bill's working size; maximized, the lines grid takes the room.
+    setMinimumSize(812, 523);
+    resize(812, 523);
     auto *root = new QVBoxLayout(this);
 
     // Header band.

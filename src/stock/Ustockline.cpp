@@ -1,5 +1,6 @@
 #include "Ustockline.h"
 
+#include "widgets/look.h"
 #include "Urklx1.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
@@ -72,6 +73,8 @@ StockLineDialog::StockLineDialog(Kind kind, QWidget *parent) : EditDialog(parent
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Edit1 = readOnlyEdit(this, QStringLiteral("Edit1"));
     Edit2 = readOnlyEdit(this, QStringLiteral("Edit2"));
+    Look::pickerFilled(Edit1);
+    Look::pickerFilled(Edit2);
     Edit4 = new QLineEdit(this);
     Edit4->setObjectName(QStringLiteral("Edit4"));
     Edit5 = readOnlyEdit(this, QStringLiteral("Edit5"));

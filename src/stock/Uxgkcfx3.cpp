@@ -1,5 +1,6 @@
 #include "Uxgkcfx3.h"
 
+#include "widgets/look.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
 #include "records/Ughs2.h"
@@ -36,6 +37,7 @@ TFxgkcfx3::TFxgkcfx3(const Dataset &current, const QString &operatorName, QWidge
     closeButton()->setText(QStringLiteral("取消"));
 
     ghs = readOnly(this, QStringLiteral("ghs"));
+    Look::pickerFilled(ghs);
     txm = readOnly(this, QStringLiteral("txm"), current.text(QStringLiteral("txm")));
     ppgg = readOnly(this, QStringLiteral("ppgg"), current.text(QStringLiteral("ppgg")));
     dw = readOnly(this, QStringLiteral("dw"), current.text(QStringLiteral("dw")));

@@ -3,17 +3,25 @@
 namespace StockQueries {
 namespace {
 
+// "where" before the first condition, "and" before the others.
+QString joiner(const Statement &s)
+{
+    return s.lines.size() == 1 ? QStringLiteral("where") : QStringLiteral("and");
+}
+
+// A text condition: the field contains the text literally. An empty text
+// matches every row and adds nothing (so an index can serve the statement).
 void contains(Statement &s, const QString &field, const QString &text)
 {
-    s.lines << QStringLiteral("%1 %2 like :%2 escape '\\'")
-                   .arg(s.lines.size() == 1 ? QStringLiteral("where") : QStringLiteral("and"), field);
+    if (text.isEmpty())
+        return;
+    s.lines << QStringLiteral("%1 %2 like :%2 escape '\\'").arg(joiner(s), field);
     s.bindings.emplace_back(QLatin1Char(':') + field, containsPattern(text));
 }
 
 void equals(Statement &s, const QString &field, const QString &value)
 {
-    s.lines << QStringLiteral("%1 %2 = :%2")
-                   .arg(s.lines.size() == 1 ? QStringLiteral("where") : QStringLiteral("and"), field);
+    s.lines << QStringLiteral("%1 %2 = :%2").arg(joiner(s), field);
     s.bindings.emplace_back(QLatin1Char(':') + field, value);
 }
 
@@ -21,8 +29,7 @@ void dates(Statement &s, const QString &from, const QString &to)
 {
     if (from.isEmpty() || to.isEmpty())
         return;
-    s.lines << QStringLiteral("%1 rq >= :rq1 and rq <= :rq2")
-                   .arg(s.lines.size() == 1 ? QStringLiteral("where") : QStringLiteral("and"));
+    s.lines << QStringLiteral("%1 rq >= :rq1 and rq <= :rq2").arg(joiner(s));
     s.bindings.emplace_back(QStringLiteral(":rq1"), from);
     s.bindings.emplace_back(QStringLiteral(":rq2"), to);
 }
@@ -30,9 +37,9 @@ void dates(Statement &s, const QString &from, const QString &to)
 void sign(Statement &s, LineFilter::Sign sign)
 {
     if (sign == LineFilter::Sign::In)
-        s.lines << QStringLiteral("and sl > 0");
+        s.lines << joiner(s) + QStringLiteral(" sl > 0");
     else if (sign == LineFilter::Sign::Out)
-        s.lines << QStringLiteral("and sl < 0");
+        s.lines << joiner(s) + QStringLiteral(" sl < 0");
 }
 
 Statement sumsOf(const QString &table)
@@ -105,9 +112,9 @@ Statement stockFiltered(Statement s, const StockFilter &f)
     contains(s, QStringLiteral("ppgg"), f.ppgg);
     contains(s, QStringLiteral("lb"), f.lb);
     switch (f.level) {
-    case StockFilter::Level::Positive: s.lines << QStringLiteral("and kcsl > 0"); break;
-    case StockFilter::Level::Zero: s.lines << QStringLiteral("and kcsl = 0"); break;
-    case StockFilter::Level::Negative: s.lines << QStringLiteral("and kcsl < 0"); break;
+    case StockFilter::Level::Positive: s.lines << joiner(s) + QStringLiteral(" kcsl > 0"); break;
+    case StockFilter::Level::Zero: s.lines << joiner(s) + QStringLiteral(" kcsl = 0"); break;
+    case StockFilter::Level::Negative: s.lines << joiner(s) + QStringLiteral(" kcsl < 0"); break;
     case StockFilter::Level::All: break;
     }
     return s;

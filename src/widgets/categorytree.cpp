@@ -18,6 +18,9 @@ CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent)
 
 bool CategoryTree::build(Connection &connection)
 {
+    // A rebuild keeps the category chosen, while it is still there.
+    QTreeWidgetItem *was = currentItem();
+    const QString chosen = was && was->parent() ? was->text(0) : QString();
     clear();
     auto *root = new QTreeWidgetItem(this, {rootText()});
     root->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -31,7 +34,16 @@ bool CategoryTree::build(Connection &connection)
     }
     expandAll();
     setCurrentItem(root);
+    for (int i = 0; !chosen.isEmpty() && i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == chosen)
+            setCurrentItem(root->child(i));
     return ok;
+}
+
+QString CategoryTree::currentCategory() const
+{
+    const QTreeWidgetItem *item = currentItem();
+    return item && item->parent() ? item->text(0) : QString();
 }
 
 QStringList CategoryTree::categories() const

@@ -16,8 +16,11 @@ public:
     static QString rootText() { return QStringLiteral("全部类别"); }
 
     // Builds the tree from the category table; false when it cannot be read.
+    // Built again, it keeps the category chosen while that is still there.
     bool build(Connection &connection);
     QStringList categories() const;
+    // The category of the node chosen, "" for the root.
+    QString currentCategory() const;
 
 signals:
     // A node was clicked: its category, or "" for "全部类别".

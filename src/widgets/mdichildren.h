@@ -17,6 +17,11 @@ inline QMdiArea *areaOf(QWidget *widget)
     return sub ? sub->mdiArea() : nullptr;
 }
 
+// A small window (its size fixed by itself or its layout) opens at its
+// natural size and is never maximized, also when the child beside it is.
+bool hasNaturalSize(const QWidget *widget);
+void keepNaturalSize(QMdiSubWindow *frame);
+
 // The open child whose widget is a T, or nullptr.
 template <class T>
 T *find(QMdiArea *area)
@@ -38,6 +43,8 @@ T *activateOrCreate(QMdiArea *area, const std::function<T *()> &create)
             if (sub->isMinimized())
                 sub->showNormal();
             area->setActiveSubWindow(sub);
+            if (hasNaturalSize(w) && sub->isMaximized())
+                sub->showNormal();
         }
         return w;
     }
@@ -45,6 +52,9 @@ T *activateOrCreate(QMdiArea *area, const std::function<T *()> &create)
     w->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *sub = area->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    const bool natural = hasNaturalSize(w);
+    if (natural)
+        keepNaturalSize(sub);
     // The frame takes the window's own preferred size, within the area.
     QSize size = sub->sizeHint();
     const QSize room = area->viewport()->size();
@@ -53,6 +63,8 @@ T *activateOrCreate(QMdiArea *area, const std::function<T *()> &create)
     sub->resize(size);
     w->show();
     area->setActiveSubWindow(sub);
+    if (natural && sub->isMaximized())
+        sub->showNormal();
     return w;
 }
 

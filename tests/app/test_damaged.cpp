@@ -2,6 +2,7 @@
 // look-up says so and points to the backups, never showing an empty list.
 #include "shellfixture.h"
 
+#include "app/Ulikai1.h"
 #include "core/session.h"
 #include "members/Ukh1.h"
 #include "members/Ukh2.h"
@@ -118,6 +119,10 @@ TEST_F(DamagedFileTest, TheTillSaysTheMemberCannotBeReadInsteadOfShowingNoMember
     till.hybm->setText(QStringLiteral("10005"));
     expectDamageReport(action());
     EXPECT_TRUE(till.hymc->text().isEmpty());
+    // Typing on is not met by a message at every key.
+    till.hybm->setText(QStringLiteral("10006"));
+    EXPECT_TRUE(action().isEmpty());
+    EXPECT_TRUE(till.hymc->text().isEmpty());
 }
 
 TEST_F(DamagedFileTest, TheLoginReportsADamagedOperatorTableAndEnds)
@@ -132,6 +137,33 @@ TEST_F(DamagedFileTest, TheLoginReportsADamagedOperatorTableAndEnds)
     EXPECT_EQ(Modal::exec(login), QDialog::Rejected);
     EXPECT_FALSE(driven);
     expectDamageReport(action());
+}
+
+TEST_F(DamagedFileTest, TheLockSaysTheOperatorCannotBeReadAndStays)
+{
+    damage(Damage::rootPage(DM1->ADOC1, QStringLiteral("yhsz")));
+    TFlikai1 lock;
+    lock.setOperator(QStringLiteral("系统管理员"));
+    lock.show();
+    lock.Edit2->setText(QStringLiteral("888888"));
+    lock.unlock();
+    EXPECT_TRUE(lock.isVisible());
+    expectDamageReport(action());
+}
+
+TEST_F(DamagedFileTest, ADeleteThatMeetsTheDamageSaysNothingWasSaved)
+{
+    Dataset q(DM1->ADOC1, QStringLiteral("kh"));
+    ASSERT_TRUE(q.setStatement(QStringLiteral("select * from kh where bm = '10005'")));
+    ASSERT_TRUE(q.open());
+    ASSERT_EQ(q.recordCount(), 1);
+    damage(memberRoot);
+    EXPECT_FALSE(Look::confirmDelete(nullptr, q, QStringLiteral("确定要删除此会员么？")));
+    const QStringList texts = action();
+    ASSERT_EQ(texts.size(), 2); // the question, then the failure
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("数据保存失败：数据文件已损坏，这次的修改没有保存。"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("数据备份库")));
+    EXPECT_EQ(q.recordCount(), 1);
 }
 
 TEST(ReadFailedText, OtherFailuresKeepTheEnginesWordAlone)

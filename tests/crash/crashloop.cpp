@@ -1,8 +1,8 @@
 // The till that is killed: it works on the shop's file in an endless loop
 // (new bills checked out or held, held bills checked out, bills taken back
 // and deleted, top-ups, exchanges, receipts of what bills left unpaid,
-// purchases and stock movements, each through its rule, and each of them
-// taken back) until the crash test kills it at a random moment.
+// purchases, replenishments and stock movements, each through its rule, and
+// each of them taken back) until the crash test kills it at a random moment.
 //
 //     crashloop <database> <seed> [operations]
 //
@@ -445,7 +445,12 @@ private:
     {
         StockPosting::Line l = stockLine(QStringLiteral("供货商"));
         l.sl = Money::fromInt(1 + random(10));
-        post(QStringLiteral("purchase ") + l.txm, [&] { return StockPosting::addPurchase(m_c, l); });
+        if (random(3) == 0)
+            post(QStringLiteral("replenish ") + l.txm, [&] {
+                return StockPosting::replenish(m_c, {l.txm, l.ppgg, l.dw}, l.who, l.jsr, l.rq, l.sl);
+            });
+        else
+            post(QStringLiteral("purchase ") + l.txm, [&] { return StockPosting::addPurchase(m_c, l); });
     }
 
     void unauditPurchase()

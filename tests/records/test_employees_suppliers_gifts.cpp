@@ -132,6 +132,9 @@ TEST_F(RecordFamiliesTest, AddEditDeleteOnTheMainPaths)
         const QString byKey = QStringLiteral("select count(*) from %1 where %2 = :k").arg(f.table, f.key);
         EXPECT_EQ(count(byKey, {{":k", odd}}), 1);
         EXPECT_EQ(q.recordCount(), 3); // the list shows the new row
+        if (counts) {
+            EXPECT_EQ(s(list->panelText(1)), "3"); // and counts it
+        }
         msgs.clear();
 
         // Edit: the current row in the fields; renaming to an existing name is

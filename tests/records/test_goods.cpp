@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QToolButton>
 
 using namespace goods;
@@ -138,6 +139,7 @@ TEST_F(GoodsListTest, AddKeepsFieldsAndRefusesTheSameTriple)
     EXPECT_EQ(money(QStringLiteral("select kcje from sp where txm='无'")), Money::parse(u"7.5"));
     EXPECT_EQ(money(QStringLiteral("select jfjs from sp where txm='无'")), Money::parse(u"0.1"));
     EXPECT_EQ(q().recordCount(), 8) << "the list shows the new rows";
+    EXPECT_EQ(s(w.panelText(1)), "8") << "and counts them";
 }
 
 // What the numeric fields store: more than two decimals round as "0.00"
@@ -457,6 +459,28 @@ TEST_F(GoodsListTest, ImportOpensTheGoodsImport)
     });
     click(&w, QStringLiteral("SB33"));
     EXPECT_EQ(shown, QStringList{QStringLiteral("TFdr1")});
+}
+
+// The tree follows the categories named meanwhile (the goods dialog's category
+// list adds them) and keeps the category chosen.
+TEST_F(GoodsListTest, TheTreeFollowsTheCategoriesAfterAnAdd)
+{
+    TFsp1 w;
+    w.show();
+    const auto choose = [&](const QString &category) {
+        QTreeWidgetItem *root = w.TreeView1->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == category)
+                w.TreeView1->setCurrentItem(root->child(i));
+    };
+    choose(QStringLiteral("美发"));
+    on(QStringLiteral("TFtjsp1"), [&](QDialog &) {
+        addCategory(QStringLiteral("美甲"));
+        return int(QDialog::Rejected);
+    });
+    click(&w, QStringLiteral("SB44"));
+    EXPECT_TRUE(w.TreeView1->categories().contains(QStringLiteral("美甲")));
+    EXPECT_EQ(s(w.TreeView1->currentCategory()), "美发");
 }
 
 // Names and codes with quotes, percent signs or 200 characters are saved and

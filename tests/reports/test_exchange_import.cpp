@@ -177,6 +177,9 @@ TEST_F(ImportTest, GoodsImportedTwiceAreAddedTwice)
     }
     EXPECT_EQ(column("select txm || ':' || xj || ':' || kcsl from sp order by id"),
               (QStringList{"001:385000:100000", "002:300000:0", "001:385000:100000", "002:300000:0"}));
+    // A category the shop had not named joins the category table, once.
+    EXPECT_EQ(column("select lb || ':' || count(*) from lb where lb in ('洗护', '服务类') group by lb order by lb"),
+              (QStringList{"服务类:1", "洗护:1"}));
 }
 
 TEST_F(ImportTest, AFileThatFailsAnywhereAddsNothing)
