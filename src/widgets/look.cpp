@@ -50,7 +50,7 @@ namespace {
 // word, what to do.
 QString damagedText(const QString &lead, const QString &consequence, const QString &engineText)
 {
-    return lead + QStringLiteral("数据文件已损坏，") + consequence + QStringLiteral("\n（%1）\n\n").arg(engineText)
+    return lead + QStringLiteral("数据文件已损坏，") + consequence + QStringLiteral("\n%1\n\n").arg(engineText)
            + QStringLiteral("请先停止录入，以免损坏扩大；然后用菜单“系统”中的“恢复数据库”，"
                             "从软件文件夹里的“数据备份库”选最近的备份文件恢复（恢复前的数据文件会另存一份）。");
 }

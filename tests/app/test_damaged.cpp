@@ -171,7 +171,7 @@ TEST(ReadFailedText, OtherFailuresKeepTheEnginesWordAlone)
     EXPECT_EQ(Look::readFailedText(QStringLiteral("no such table: x")),
               QStringLiteral("数据读取失败：no such table: x"));
     for (Connection::Error kind : {Connection::Error::Damaged, Connection::Error::NotADatabase})
-        EXPECT_TRUE(Look::readFailedText(QStringLiteral("malformed"), kind).contains(QStringLiteral("（malformed）")));
+        EXPECT_TRUE(Look::readFailedText(QStringLiteral("malformed"), kind).contains(QStringLiteral("\nmalformed\n")));
 }
 
 } // namespace
