@@ -4,6 +4,7 @@
 
 #include "app/Ulikai1.h"
 #include "core/session.h"
+#include "core/tracelog.h"
 #include "members/Ukh1.h"
 #include "members/Ukh2.h"
 #include "sales/Utjxsd1.h"
@@ -11,6 +12,9 @@
 #include "widgets/look.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -164,6 +168,24 @@ TEST_F(DamagedFileTest, ADeleteThatMeetsTheDamageSaysNothingWasSaved)
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("数据保存失败：数据文件已损坏，这次的修改没有保存。"))) << texts[1].toStdString();
     EXPECT_TRUE(texts[1].contains(QStringLiteral("数据备份库")));
     EXPECT_EQ(q.recordCount(), 1);
+}
+
+TEST_F(DamagedFileTest, TheDamageAndTheMessageShownGoToTheRunLog)
+{
+    QTemporaryDir folder;
+    TraceLog::start(folder.path());
+    damage(memberRoot);
+    {
+        TFkh1 list;
+        action();
+    }
+    TraceLog::finish();
+    QFile log(QDir(folder.path()).filePath(TraceLog::fileName()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    // The engine's failure and the message the operator saw, each on a line.
+    EXPECT_TRUE(text.contains(QStringLiteral("[数据库] 查询失败：数据文件已损坏"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[错误] 数据读取失败：数据文件已损坏，有些数据读不出来。 ")));
 }
 
 TEST(ReadFailedText, OtherFailuresKeepTheEnginesWordAlone)
