@@ -36,7 +36,9 @@ TFgy1::TFgy1(QWidget *parent) : QDialog(parent)
 
     auto *about = new QLabel(QStringLiteral("美容美发店铺的会员消费、进销存与财务管理软件：\n"
                                             "会员储值与积分、消费收银、采购与库存、\n"
-                                            "应收应付与费用收支、报表打印与导出。"),
+                                            "应收应付与费用收支、报表打印与导出。\n\n"
+                                            "菜单：系统、资料、业务、查询统计、财务、帮助。\n"
+                                            "操作方法见“帮助 → 使用说明”。"),
                              this);
     about->setObjectName(QStringLiteral("Label3"));
     auto *rights = new QLabel(QStringLiteral("版权所有 © Darudov软件，保留一切权利。"), this);

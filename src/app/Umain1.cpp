@@ -2,6 +2,7 @@
 
 #include "Udaohang1.h"
 #include "Ulikai1.h"
+#include "Usysm1.h"
 #include "admin/Ubeifen1.h"
 #include "admin/Utixing1.h"
 #include "admin/Utjyh1.h"
@@ -243,7 +244,12 @@ void TFmain1::choose(const QString &name)
 {
     QAction *a = action(name);
     const MenuRow *row = MenuTable::row(name);
-    if (a && a->isEnabled() && row && row->action)
+    if (!row || !row->action) {
+        // A spot of the chart whose window the program does not have.
+        Msg::info(this, QStringLiteral("此功能尚未提供。"));
+        return;
+    }
+    if (a && a->isEnabled())
         a->trigger();
 }
 
@@ -350,15 +356,10 @@ void TFmain1::startCalculator()
     Msg::info(this, QStringLiteral("本机没有安装计算器程序！"));
 }
 
-void TFmain1::openHelp(const QString &fileName)
+void TFmain1::showManual()
 {
-    const QString path = QDir(programFolder()).filePath(fileName);
-    if (!QFileInfo(path).isFile()) {
-        Msg::warn(this, QStringLiteral("找不到帮助文件“%1”！").arg(fileName));
-        return;
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Msg::warn(this, QStringLiteral("无法打开帮助文件“%1”！").arg(fileName));
+    TFsysm1 d(programFolder(), this);
+    Modal::exec(d);
 }
 
 void TFmain1::endProgram()

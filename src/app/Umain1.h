@@ -74,7 +74,8 @@ public:
     void changeMyPassword();
     void showNavigationChart();
     void startCalculator();
-    void openHelp(const QString &fileName);
+    // "使用说明": the manual in a window of its own.
+    void showManual();
     // Ends the program without the exit question.
     void endProgram();
 

@@ -118,7 +118,7 @@ std::vector<MenuRow> buildRows()
         {"N8", "帮助", "", "", none},
         {"N801", "计算器", "N8", "", [](TFmain1 &m) { m.startCalculator(); }},
         {"N802", "金额大小写转换", "N8", "", childWindow<TFntoc1>()},
-        {"N803", "使用说明", "N8", "", [](TFmain1 &m) { m.openHelp(QStringLiteral("使用说明.txt")); }},
+        {"N803", "使用说明", "N8", "", [](TFmain1 &m) { m.showManual(); }},
         {"N806", "显示业务导航图", "N8", "", [](TFmain1 &m) { m.showNavigationChart(); }},
         {"N810", "关于本软件", "N8", "", modalDialog<TFgy1>()},
 

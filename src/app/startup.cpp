@@ -5,6 +5,7 @@
 #include "Uqd1.h"
 
 #include "admin/Uhuifu1.h"
+#include "core/tracelog.h"
 #include "db/datamodule.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
@@ -137,6 +138,7 @@ bool Startup::reportFault(Fault fault, const QString &detail)
     case Fault::Damaged:
         break;
     }
+    TraceLog::error(databaseDamagedText(detail));
     const Msg::Answer answer = Msg::show(nullptr, {QStringLiteral("错误"), Msg::Icon::Error,
                                                    databaseDamagedText(detail), Msg::Buttons::YesNo});
     if (answer != Msg::Answer::Yes)

@@ -1,5 +1,8 @@
 #include "reportengine.h"
 
+#include <QFontMetricsF>
+#include <cmath>
+
 #include "db/dataset.h"
 
 #include <QPageSize>
@@ -199,6 +202,59 @@ QStringList Report::fields() const
 
 namespace {
 
+// The font as paintPage sets it: its size in twips.
+QFont paintedFont(const QFont &font, double points)
+{
+    QFont f = font;
+    f.setPixelSize(qMax(1, qRound(points * 20.0)));
+    return f;
+}
+
+} // namespace
+
+double textWidthMm(const QString &text, const QFont &font)
+{
+    const double points = font.pointSizeF();
+    if (points <= 0)
+        return 0;
+    return QFontMetricsF(paintedFont(font, points)).horizontalAdvance(text) / TwipsPerMm;
+}
+
+void fitText(Command &c, bool mayShorten)
+{
+    const double points = c.font.pointSizeF();
+    const double room = c.rect.width();
+    const double need = textWidthMm(c.text, c.font);
+    if (points <= 0 || room <= 0 || need <= room)
+        return;
+    if (!mayShorten) {
+        // Printed whole: the box grows away from the side it keeps.
+        if (c.align & Qt::AlignRight)
+            c.rect.setLeft(c.rect.right() - need);
+        else if (c.align & Qt::AlignHCenter)
+            c.rect.adjust(-(need - room) / 2, 0, (need - room) / 2, 0);
+        else
+            c.rect.setRight(c.rect.left() + need);
+        return;
+    }
+    // A little smaller first, in whole twips so that the painted size is no
+    // larger; what still does not fit is cut with an ellipsis.
+    const double smallest = points * MinShrink;
+    double size = std::floor(points * room / need * 20.0) / 20.0;
+    for (; size > smallest; size -= 0.05) {
+        c.font.setPointSizeF(size);
+        if (textWidthMm(c.text, c.font) <= room)
+            return;
+    }
+    c.font.setPointSizeF(smallest);
+    if (textWidthMm(c.text, c.font) <= room)
+        return;
+    const QFontMetricsF fm(paintedFont(c.font, smallest));
+    c.text = fm.elidedText(c.text, Qt::ElideRight, room * TwipsPerMm);
+}
+
+namespace {
+
 struct Placer
 {
     const Report &report;
@@ -256,7 +312,7 @@ struct Placer
                 break;
             }
             case ItemKind::PageNumber:
-                c.text = i.text + QString::number(pageNumber);
+                c.text = i.text + QString::number(pageNumber) + i.suffix;
                 break;
             }
             if (c.text.isEmpty())
@@ -265,6 +321,7 @@ struct Placer
             c.rect = r;
             c.align = i.align;
             c.font = i.hasFont ? i.font : report.baseFont;
+            fitText(c, i.kind != ItemKind::PageNumber);
             page.commands.append(c);
         }
     }

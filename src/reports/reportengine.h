@@ -63,6 +63,7 @@ struct Item
     QString name;      // QRL1, QRD1, e1 ...
     QRectF rect;       // millimetres from the band's top left corner
     QString text;      // caption; prefix of the page number
+    QString suffix;    // what follows the page number
     QString field;     // DataText and Sum
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     QFont font;        // unset: the report's base font
@@ -193,6 +194,14 @@ public:
     Rendered layOut(const DataSource &data,
                     const std::function<void(int page, int percent)> &progress = {}) const;
 };
+
+// The width of a text as paintPage draws it, in millimetres.
+double textWidthMm(const QString &text, const QFont &font);
+// A text wider than its box: shrunk down to MinShrink of its size, then cut
+// with "…", so that it never runs into the next column; or, when it must
+// print whole (a page number), its box grows away from its aligned side.
+inline constexpr double MinShrink = 0.8;
+void fitText(Command &command, bool mayShorten);
 
 // Paints one page with its top left corner at the painter's origin, `dotsPerMm`
 // device pixels to a millimetre.

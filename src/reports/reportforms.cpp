@@ -365,9 +365,12 @@ Rpt::Report build(const Request &request)
 
     Rpt::Band &footer = rep.band(Rpt::BandKind::PageFooter);
     footer.height = Rpt::px(FooterHeight);
+    // The page number closes its bracket and ends at the band's right edge,
+    // however many digits it has.
     Rpt::Item number = text(Rpt::ItemKind::PageNumber, QStringLiteral("QRSysData1"),
-                            QRectF(PageNumberLeft, 0, BandWidth - PageNumberLeft, FooterHeight), Qt::AlignLeft);
+                            QRectF(PageNumberLeft, 0, BandWidth - PageNumberLeft, FooterHeight), Qt::AlignRight);
     number.text = QStringLiteral("（");
+    number.suffix = QStringLiteral("）");
     number.font = Rpt::font(Rpt::SongTi, 9);
     number.hasFont = true;
     footer.add(number);

@@ -1,12 +1,15 @@
 // The main window: permissions, global state, menus, chart, clock and exit.
 #include "shellfixture.h"
 
+#include "app/Usysm1.h"
 #include "app/Udaohang1.h"
 #include "app/menutable.h"
 #include "db/schema.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QHash>
 #include <QLabel>
 #include <QMdiArea>
@@ -112,6 +115,36 @@ TEST_F(ShellTest, ToolbarAndChartSpotsFollowTheirMenuItem)
         EXPECT_EQ(purchases, c.expected);
     }
     MenuTable::setAction(QStringLiteral("N301"), {});
+}
+
+// Every spot of the chart opens its window; one without a window says so.
+TEST_F(ShellTest, EveryChartSpotOpensItsWindow)
+{
+    TFmain1 &w = mainWindowFor(Admin, QStringLiteral("888888"));
+    w.showNavigationChart();
+    auto *chart = MdiChildren::find<TFdaohang1>(w.mdiArea());
+    ASSERT_NE(chart, nullptr);
+    const QHash<QString, QString> windows = {{"cg", "TFcgfx1"}, {"xs", "TFtjxsd1"}, {"kc", "TFkcfx1"},
+                                             {"hy", "TFkh1"},   {"dui", "TFduihuan1"}};
+    for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
+        for (const QString &spot : {it.key(), it.key() + u'2'}) {
+            SCOPED_TRACE(spot.toStdString());
+            QWidget *target = chart->findChild<QWidget *>(spot);
+            ASSERT_NE(target, nullptr);
+            QTest::mouseClick(target, Qt::LeftButton);
+            QStringList open;
+            for (QMdiSubWindow *sub : w.mdiArea()->subWindowList())
+                open << sub->widget()->objectName();
+            EXPECT_TRUE(open.contains(it.value())) << open.join(u' ').toStdString();
+            EXPECT_TRUE(msgs.messages.empty()) << msgs.lastText().toStdString();
+            msgs.clear();
+        }
+    }
+    const std::function<void(TFmain1 &)> kept = MenuTable::row(QStringLiteral("N306"))->action;
+    MenuTable::setAction(QStringLiteral("N306"), {});
+    QTest::mouseClick(chart->findChild<QWidget *>(QStringLiteral("dui")), Qt::LeftButton);
+    MenuTable::setAction(QStringLiteral("N306"), kept);
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("此功能尚未提供。"));
 }
 
 // Items whose windows are still to come are not offered.
@@ -303,15 +336,35 @@ TEST_F(ShellTest, AboutBoxOpensAndEscapeClosesIt)
     EXPECT_TRUE(closed);
 }
 
-TEST_F(ShellTest, MissingHelpFileIsReported)
+// "使用说明" shows the manual of the program's folder, or the copy built
+// into the program when the folder has none.
+TEST_F(ShellTest, TheManualIsShownFromTheFolderOrTheBuiltInCopy)
 {
     QTemporaryDir folder;
     TFmain1 &w = mainWindowFor(Admin, QStringLiteral("888888"));
     w.setProgramFolder(folder.path());
+    QStringList shown;
+    Modal::setHandler([&](QDialog &d) {
+        if (auto *manual = qobject_cast<TFsysm1 *>(&d)) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("使用说明"));
+            EXPECT_TRUE(manual->text()->isReadOnly());
+            shown << manual->text()->toPlainText();
+        }
+        return int(QDialog::Accepted);
+    });
     w.choose(QStringLiteral("N803"));
-    ASSERT_EQ(msgs.messages.size(), 1u);
-    EXPECT_EQ(msgs.messages[0].text, QStringLiteral("找不到帮助文件“使用说明.txt”！"));
-    EXPECT_TRUE(w.isVisible());
+    QFile own(QDir(folder.path()).filePath(QStringLiteral("使用说明.txt")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("本店的说明");
+    own.close();
+    w.choose(QStringLiteral("N803"));
+    Modal::setHandler({});
+    EXPECT_TRUE(msgs.messages.empty());
+    ASSERT_EQ(shown.size(), 2);
+    // The built-in manual covers the till's keys, the export folder and backup.
+    for (const char *part : {"F5", "F12", "Esc", "挂单", "退货", "顾客欠款", "导出", "Sheet1", "备份数据库"})
+        EXPECT_TRUE(shown[0].contains(QString::fromUtf8(part))) << part;
+    EXPECT_EQ(shown[1], QStringLiteral("本店的说明"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "db/dataset.h"
 #include "support/tempdb.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -80,10 +81,12 @@ TEST_F(Forms, SupplierListRepeatsHeadingAndTitlesAndNumbersEveryPage)
                 EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << " on page " << p + 1;
             ASSERT_EQ(page.find("QRSysData1").size(), 1);
             const Rpt::Command number = page.find("QRSysData1")[0];
-            EXPECT_EQ(s(number.text), "（" + std::to_string(p + 1));
-            // At the foot of the page: 297 - 10 mm margin - 20 px footer.
+            EXPECT_EQ(s(number.text), "（" + std::to_string(p + 1) + "）");
+            // At the foot of the page: 297 - 10 mm margin - 20 px footer,
+            // ending at the band's right edge.
             EXPECT_NEAR(number.rect.top(), 297 - 10 - Rpt::px(20), 1e-9);
-            EXPECT_NEAR(number.rect.left(), 10 + Rpt::px(688), 1e-9);
+            EXPECT_NEAR(number.rect.right(), 10 + Rpt::px(718), 1e-9);
+            EXPECT_LE(Rpt::textWidthMm(number.text, number.font), number.rect.width() + 1e-6);
             rows += int(page.find("QRD1").size());
         }
         EXPECT_EQ(rows, c.rows);
@@ -165,7 +168,7 @@ TEST_F(Forms, AnEmptyListPrintsAnEmptyReport)
     ASSERT_EQ(out.pageCount(), 1);
     EXPECT_TRUE(out.pages[0].find("QRD1").isEmpty());
     EXPECT_EQ(s(out.pages[0].find("e1")[0].text), "0");
-    EXPECT_EQ(s(out.pages[0].find("QRSysData1")[0].text), "（1");
+    EXPECT_EQ(s(out.pages[0].find("QRSysData1")[0].text), "（1）");
 
     // A query that was never opened behaves the same.
     Dataset closed(db.connection(), "sp");
@@ -247,6 +250,80 @@ TEST_F(Forms, TheHeadingIsTheShopsPrintHeadingAndTheReportName)
     DM1 = nullptr;
     EXPECT_EQ(s(rep.findBand(Rpt::BandKind::PageHeader)->items[0].text), "丽人坊美容美发会员消费表");
     EXPECT_TRUE(dm.ATdanwei1.isOpen());
+}
+
+// Long values in every form: each text stays inside its box (shrunk or cut
+// with "…"), so nothing runs into the next column or off the page; a page
+// number of many digits prints whole.
+TEST(FormTable, LongValuesStayInTheirColumnsInEveryForm)
+{
+    const QString longName = QString(60, QChar(u'名'));
+    for (int i = 0; i <= int(Caller::TFyyrb1); ++i) {
+        const ReportForms::Request r = ReportForms::request(Caller(i));
+        SCOPED_TRACE(s(ReportForms::layout(r.form).name + " " + r.headingSuffix));
+        const Rpt::Report rep = ReportForms::build(r);
+        // Document numbers, dates, card numbers and telephones as they come,
+        // every other field a long name or a large amount.
+        const QHash<QString, QString> kept = {{"dh", "XS202612120001"},     {"rq", "2026-12-12"},
+                                              {"hybm", "8000123456"},        {"bm", "8000123456"},
+                                              {"lxdh", "13912345678"},       {"csrq", "19900102"}};
+        Rpt::ListSource rows(rep.fields());
+        for (int n = 0; n < 2; ++n) {
+            QStringList values;
+            for (const QString &f : rep.fields())
+                values << kept.value(f.toLower(), n == 0 ? longName : QStringLiteral("9999999999.99"));
+            rows.addRow(values);
+        }
+        const Rpt::Rendered out = rep.layOut(rows);
+        ASSERT_GE(out.pageCount(), 1);
+        int cut = 0;
+        for (const Rpt::Command &c : out.pages[0].commands) {
+            if (c.kind != Rpt::Command::Kind::Text)
+                continue;
+            EXPECT_LE(Rpt::textWidthMm(c.text, c.font), c.rect.width() + 1e-6) << s(c.name) << " " << s(c.text);
+            EXPECT_GE(c.rect.left(), 10 - 1e-6) << s(c.name);
+            EXPECT_LE(c.rect.right(), 200 + 1e-6) << s(c.name);
+            if (c.text.endsWith(u'…'))
+                ++cut;
+            // Document numbers, dates, cards and telephones are never cut.
+            for (const QString &whole : kept)
+                EXPECT_FALSE(c.text.endsWith(u'…') && whole.startsWith(c.text.chopped(1))) << s(c.name) << " " << s(c.text);
+        }
+        EXPECT_GT(cut, 0) << "the long name is cut somewhere";
+    }
+}
+
+TEST(ReportEngine, APageNumberPrintsWholeAndOtherTextsFitTheirBox)
+{
+    Rpt::Command number;
+    number.kind = Rpt::Command::Kind::Text;
+    number.text = QStringLiteral("（123456）");
+    number.font = Rpt::font(Rpt::SongTi, 9);
+    number.rect = QRectF(190, 280, 5, 5);
+    number.align = Qt::AlignRight | Qt::AlignVCenter;
+    Rpt::fitText(number, false);
+    EXPECT_EQ(s(number.text), "（123456）");
+    EXPECT_DOUBLE_EQ(number.rect.right(), 195);
+    EXPECT_NEAR(number.rect.width(), Rpt::textWidthMm(number.text, number.font), 1e-9);
+
+    Rpt::Command name = number;
+    name.rect = QRectF(10, 10, 20, 5);
+    name.font = Rpt::font(Rpt::SongTi, 10);
+    // Slightly too wide: shrunk, whole.
+    name.text = QStringLiteral("一二三四五六七八");
+    const double width = Rpt::textWidthMm(name.text, name.font);
+    name.rect.setWidth(width * 0.9);
+    Rpt::fitText(name, true);
+    EXPECT_EQ(s(name.text), "一二三四五六七八");
+    EXPECT_LT(name.font.pointSizeF(), 10);
+    EXPECT_LE(Rpt::textWidthMm(name.text, name.font), name.rect.width() + 1e-9);
+    // Far too wide: the smallest size, cut with "…".
+    name.font = Rpt::font(Rpt::SongTi, 10);
+    name.text = QString(40, QChar(u'名'));
+    Rpt::fitText(name, true);
+    EXPECT_TRUE(name.text.endsWith(u'…'));
+    EXPECT_DOUBLE_EQ(name.font.pointSizeF(), 10 * Rpt::MinShrink);
+    EXPECT_LE(Rpt::textWidthMm(name.text, name.font), name.rect.width() + 1e-9);
 }
 
 TEST(FormTable, EveryLayoutSpansTheBandAndEveryCallerFillsItsColumns)
