@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 
 void initResources()
 {
@@ -152,17 +153,15 @@ bool Startup::reportFault(Fault fault, const QString &detail)
 
 Startup::Result Startup::run()
 {
+    if (m_lastRunAbnormal)
+        Msg::warn(nullptr, lastRunAbnormalText(m_logPath));
+
     auto splash = std::make_unique<TFqd1>();
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_wait(1000);
-
-    if (m_lastRunAbnormal) {
-        splash->hide();
-        Msg::warn(nullptr, lastRunAbnormalText(m_logPath));
-        splash->show();
-    }
+    QElapsedTimer shown;
+    shown.start();
 
     // The database: missing, under another key, damaged or read-only, the
     // program cannot work; the connection never creates a file in its place.
@@ -175,6 +174,10 @@ Startup::Result Startup::run()
         if (!restored)
             return Result::DatabaseFailed;
     }
+    // The splash stays up for a second in all; reading a large file through
+    // takes part of that second.
+    if (splash)
+        m_wait(int(std::max<qint64>(0, 1000 - shown.elapsed())));
     DM1 = m_dm.get();
 
     m_main = std::make_unique<TFmain1>();

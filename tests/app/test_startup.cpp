@@ -363,7 +363,11 @@ TEST_F(StartupTest, GoodDatabaseLeadsThroughTheLoginToTheMainWindow)
     });
     auto s = startup(db.folder());
     ASSERT_EQ(s->run(), Startup::Result::Running);
-    EXPECT_EQ(waits, QList<int>{1000});
+    // One wait, for what is left of the splash's second after the database
+    // was opened and read through.
+    ASSERT_EQ(waits.size(), 1);
+    EXPECT_LE(waits[0], 1000);
+    EXPECT_GE(waits[0], 0);
     EXPECT_TRUE(msgs.messages.empty());
     EXPECT_TRUE(settingsOpen);
     EXPECT_EQ(openAtLogin, QStringList{QStringLiteral("AQyhsz1")});
