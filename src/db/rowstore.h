@@ -19,6 +19,13 @@ public:
     SqlValue value(int row, int column) const;
     std::vector<SqlValue> row(int row) const;
 
+    // Room for `rows` rows more, when their number is known beforehand.
+    void reserve(int rows)
+    {
+        m_cells.reserve(m_cells.size() + size_t(qMax(0, rows)) * size_t(m_columns));
+        m_order.reserve(m_order.size() + size_t(qMax(0, rows)));
+    }
+
     // Filling, a row at a time, in column order.
     void beginRow() {}
     void addNull() { m_cells.push_back({0, 0, Null}); }

@@ -73,6 +73,7 @@ DatasetSource::DatasetSource(Dataset &dataset, const QStringList &fields) : m_fi
         return;
     auto rows = std::make_shared<RowStore>();
     rows->reset(int(cols.size()));
+    rows->reserve(m_rowCount);
     std::vector<SqlValue> values(cols.size());
     for (int r = 0; r < m_rowCount; ++r) {
         for (int i = 0; i < cols.size(); ++i)
