@@ -2,7 +2,9 @@
 """Writes the seed inputs of the fuzz corpus, their parts stored, not
 deflated, so that the fuzzer's changes reach the XML inside: the
 LibreOffice-made .xlsx test files repacked, and one small workbook with every
-kind of cell the reader knows. Run from this folder; the seeds are committed.
+kind of cell the reader knows. Run from this folder. The committed corpus
+began with these seeds; `scripts/fuzz --save-corpus` keeps what adds coverage,
+named by content.
 """
 import glob
 import os

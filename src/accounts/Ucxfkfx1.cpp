@@ -3,6 +3,7 @@
 #include "Ufinance.h"
 #include "db/datamodule.h"
 #include "widgets/daterange.h"
+#include "widgets/listquery.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -64,6 +65,6 @@ void TFcxfkfx1::runQuery()
         b.emplace_back(QStringLiteral(":rq2"), dateRange()->toText());
     }
     lines << QStringLiteral("order by id");
-    Finance::runStatement(receipts ? DM1->AQskfx1 : DM1->AQfkfx1, lines, b);
+    ListQuery::run(receipts ? DM1->AQskfx1 : DM1->AQfkfx1, lines, b);
     accept();
 }

@@ -3,6 +3,7 @@
 #include "Ufinance.h"
 #include "db/datamodule.h"
 #include "widgets/daterange.h"
+#include "widgets/listquery.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,6 +50,6 @@ void TFcxszfx1::runQuery()
         b.emplace_back(QStringLiteral(":rq2"), dateRange()->toText());
     }
     lines << QStringLiteral("order by id");
-    Finance::runStatement(DM1->AQszfx1, lines, b);
+    ListQuery::run(DM1->AQszfx1, lines, b);
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "Ufinance.h"
 #include "db/datamodule.h"
+#include "widgets/listquery.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -38,15 +39,15 @@ void TFcxyffx1::runQuery()
 {
     const Bindings b{{":text", containsPattern(Edit1->text())}};
     if (mode() == u"ysfx")
-        Finance::runStatement(DM1->AQysfx1,
-                              {QStringLiteral("SELECT * FROM ysfx"),
-                               QStringLiteral("where (hybm like :text escape '\\' or hymc like :text escape '\\')"),
-                               QStringLiteral("order by id")},
-                              b);
+        ListQuery::run(DM1->AQysfx1,
+                       {QStringLiteral("SELECT * FROM ysfx"),
+                        QStringLiteral("where (hybm like :text escape '\\' or hymc like :text escape '\\')"),
+                        QStringLiteral("order by id")},
+                       b);
     else
-        Finance::runStatement(DM1->AQyffx1,
-                              {QStringLiteral("SELECT * FROM yffx"), QStringLiteral("where ghs like :text escape '\\'"),
-                               QStringLiteral("order by id")},
-                              b);
+        ListQuery::run(DM1->AQyffx1,
+                       {QStringLiteral("SELECT * FROM yffx"), QStringLiteral("where ghs like :text escape '\\'"),
+                        QStringLiteral("order by id")},
+                       b);
     accept();
 }

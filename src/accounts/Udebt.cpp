@@ -1,6 +1,5 @@
 #include "Udebt.h"
 
-#include "widgets/look.h"
 #include "Ucxyffx1.h"
 #include "Ufinance.h"
 #include "core/clock.h"
@@ -11,6 +10,9 @@
 #include "records/Uyg2.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "widgets/formparts.h"
+#include "widgets/listquery.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
@@ -61,16 +63,6 @@ bool negativeDebt(const Dataset &ds, int row)
 DocNumbers::Kind kindOf(Side side)
 {
     return side == Side::Payable ? DocNumbers::Kind::YF : DocNumbers::Kind::YS;
-}
-
-QToolButton *pickButton(QWidget *parent, const QString &name, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(QStringLiteral("…"));
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 // A field with its picker button on one row.
@@ -126,14 +118,14 @@ DebtList::DebtList(Side side, QWidget *parent) : ListWindow(&debtQuery(side), pa
 
 void DebtList::openAll()
 {
-    Finance::runStatement(*dataset(), {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side),
-                                       QStringLiteral("order by id")});
+    ListQuery::run(*dataset(), {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side),
+                   QStringLiteral("order by id")});
     showTotal();
 }
 
 void DebtList::showTotal()
 {
-    setPanelMoney(2, Finance::sumShown(*dataset(), QStringLiteral("qk")));
+    setPanelMoney(2, ListQuery::sumShown(*dataset(), QStringLiteral("qk")));
 }
 
 void DebtList::addDebt()
@@ -143,10 +135,10 @@ void DebtList::addDebt()
     QString error;
     const auto number = DocNumbers::issue(c, kindOf(m_side), today, &error);
     // The list shows the debts entered today, as the numbering read them.
-    Finance::runStatement(*dataset(),
-                          {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side), QStringLiteral("where kdrq = :kdrq"),
-                           QStringLiteral("order by dh")},
-                          {{":kdrq", Finance::dateText(today)}});
+    ListQuery::run(*dataset(),
+                   {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side), QStringLiteral("where kdrq = :kdrq"),
+                    QStringLiteral("order by dh")},
+                   {{":kdrq", ListQuery::dateText(today)}});
     showTotal();
     if (!number) {
         Msg::warn(this, error.isEmpty() ? DocNumbers::LimitMessage : error);
@@ -227,7 +219,7 @@ DebtDialog::DebtDialog(Side side, QWidget *parent) : EditDialog(parent), m_side(
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(220);
-    SpeedButton1 = pickButton(this, QStringLiteral("SpeedButton1"), p ? QStringLiteral("选择厂商") : QStringLiteral("选择会员"));
+    SpeedButton1 = FormParts::pickButton(this, QStringLiteral("SpeedButton1"), p ? QStringLiteral("选择厂商") : QStringLiteral("选择会员"));
     name = nullptr;
     if (p) {
         Look::pickerFilled(Edit1);
@@ -251,7 +243,7 @@ DebtDialog::DebtDialog(Side side, QWidget *parent) : EditDialog(parent), m_side(
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Look::pickerFilled(Edit3);
-    SpeedButton2 = pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
+    SpeedButton2 = FormParts::pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
     addRow(QStringLiteral("　经办人"), withButton(this, Edit3, nullptr, SpeedButton2), false);
     addToChain(Edit3);
 
@@ -362,8 +354,8 @@ void DebtDialog::save()
         return;
     Debts::Debt d;
     d.dh = dh->text();
-    d.kdrq = Finance::dateText(Clock::today());
-    d.rq = Finance::dateText(DateTimePicker1->date());
+    d.kdrq = ListQuery::dateText(Clock::today());
+    d.rq = ListQuery::dateText(DateTimePicker1->date());
     d.party = trimmed(Edit1);
     d.partyName = isPayable() ? QString() : trimmed(name);
     d.qk = amount;
@@ -462,6 +454,6 @@ void DebtPicker::runSearch()
              {":dh", containsPattern(Edit3->text())}};
     }
     lines << QStringLiteral("order by id");
-    Finance::runStatement(*dataset(), lines, b);
+    ListQuery::run(*dataset(), lines, b);
     grid()->setFocus();
 }

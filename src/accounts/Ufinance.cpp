@@ -9,28 +9,6 @@
 
 namespace Finance {
 
-bool runStatement(Dataset &q, const QStringList &lines, const Bindings &bindings)
-{
-    q.freeze();
-    q.close();
-    const bool ok = q.setStatement(lines, bindings) && q.open();
-    q.thaw();
-    return ok;
-}
-
-Money sumShown(const Dataset &q, const QString &field)
-{
-    Money total;
-    if (!q.isOpen())
-        return total;
-    const int col = q.columnIndex(field);
-    if (col < 0)
-        return total;
-    for (int r = 0; r < q.recordCount(); ++r)
-        total += q.valueAt(r, col).toMoney();
-    return total;
-}
-
 Money readAmountField(QWidget *dialog, MoneyEdit *edit)
 {
     if (edit->text().trimmed() == u"-")
@@ -43,11 +21,6 @@ Money readAmountField(QWidget *dialog, MoneyEdit *edit)
         edit->setFocus();
     }
     return v;
-}
-
-QString dateText(const QDate &date)
-{
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace Finance

@@ -1,6 +1,5 @@
 #include "Usettle.h"
 
-#include "widgets/look.h"
 #include "Ucxfkfx1.h"
 #include "Udebt.h"
 #include "Ufinance.h"
@@ -9,6 +8,9 @@
 #include "records/Uyg2.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "widgets/formparts.h"
+#include "widgets/listquery.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
@@ -48,34 +50,6 @@ QList<GridColumn> settlementColumns(Side side)
     cols << GridColumn{QStringLiteral("jsr"), QStringLiteral("经办人")}
          << GridColumn{QStringLiteral("bz"), QStringLiteral("备注")};
     return cols;
-}
-
-QToolButton *pickButton(QWidget *parent, const QString &name, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(QStringLiteral("…"));
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QWidget *inRow(QWidget *parent, const QList<QWidget *> &widgets)
-{
-    auto *row = new QWidget(parent);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : widgets)
-        h->addWidget(w, qobject_cast<QToolButton *>(w) || qobject_cast<QLabel *>(w) ? 0 : 1);
-    return row;
-}
-
-QLineEdit *readOnlyEdit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    return e;
 }
 
 } // namespace
@@ -122,16 +96,16 @@ SettlementList::SettlementList(Side side, QWidget *parent) : ListWindow(&settlem
 
 void SettlementList::openToday()
 {
-    Finance::runStatement(*dataset(),
-                          {QStringLiteral("SELECT * FROM ") + Debts::settlementTable(m_side),
-                           QStringLiteral("where rq = :rq"), QStringLiteral("order by id")},
-                          {{":rq", Finance::dateText(Clock::today())}});
+    ListQuery::run(*dataset(),
+                   {QStringLiteral("SELECT * FROM ") + Debts::settlementTable(m_side),
+                    QStringLiteral("where rq = :rq"), QStringLiteral("order by id")},
+                   {{":rq", ListQuery::dateText(Clock::today())}});
     showTotal();
 }
 
 void SettlementList::showTotal()
 {
-    setPanelMoney(2, Finance::sumShown(*dataset(), QStringLiteral("je")));
+    setPanelMoney(2, ListQuery::sumShown(*dataset(), QStringLiteral("je")));
 }
 
 void SettlementList::unauditRow()
@@ -222,23 +196,23 @@ SettlementDialog::SettlementDialog(Side side, QWidget *parent) : EditDialog(pare
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     addRow(QStringLiteral("　　日期"), DateTimePicker1);
 
-    Edit1 = readOnlyEdit(this, QStringLiteral("Edit1"));
+    Edit1 = FormParts::readOnlyEdit(this, QStringLiteral("Edit1"));
     Look::pickerFilled(Edit1);
     Edit1->setMinimumWidth(p ? 240 : 110);
     Edit7 = nullptr;
-    SpeedButton1 = pickButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("选择欠款帐单"));
+    SpeedButton1 = FormParts::pickButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("选择欠款帐单"));
     if (p) {
-        addRow(QStringLiteral("　　厂商"), inRow(this, {Edit1, SpeedButton1}), false);
+        addRow(QStringLiteral("　　厂商"), FormParts::inRow(this, {Edit1, SpeedButton1}), false);
     } else {
-        Edit7 = readOnlyEdit(this, QStringLiteral("Edit7"));
-        addRow(QStringLiteral("　　会员"), inRow(this, {Edit1, Edit7, SpeedButton1}), false);
+        Edit7 = FormParts::readOnlyEdit(this, QStringLiteral("Edit7"));
+        addRow(QStringLiteral("　　会员"), FormParts::inRow(this, {Edit1, Edit7, SpeedButton1}), false);
     }
     addToChain(Edit1);
     if (Edit7)
         addToChain(Edit7);
-    Edit2 = readOnlyEdit(this, QStringLiteral("Edit2"));
+    Edit2 = FormParts::readOnlyEdit(this, QStringLiteral("Edit2"));
     addRow(QStringLiteral("　　单号"), Edit2);
-    Edit3 = readOnlyEdit(this, QStringLiteral("Edit3"));
+    Edit3 = FormParts::readOnlyEdit(this, QStringLiteral("Edit3"));
     addRow(p ? QStringLiteral("　应付款") : QStringLiteral("　应收款"), Edit3);
 
     Edit4 = new MoneyEdit(this);
@@ -246,13 +220,13 @@ SettlementDialog::SettlementDialog(Side side, QWidget *parent) : EditDialog(pare
     Edit4->setAllowNegative(true);
     auto *note = new QLabel(p ? QStringLiteral("付款＜0：退款") : QStringLiteral("收款＜0：退款"), this);
     note->setStyleSheet(QStringLiteral("color: #c00000;"));
-    addRow(p ? QStringLiteral("本次付款") : QStringLiteral("本次收款"), inRow(this, {Edit4, note}), false);
+    addRow(p ? QStringLiteral("本次付款") : QStringLiteral("本次收款"), FormParts::inRow(this, {Edit4, note}), false);
     addToChain(Edit4);
 
-    Edit5 = readOnlyEdit(this, QStringLiteral("Edit5"));
+    Edit5 = FormParts::readOnlyEdit(this, QStringLiteral("Edit5"));
     Look::pickerFilled(Edit5);
-    SpeedButton2 = pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
-    addRow(QStringLiteral("　经办人"), inRow(this, {Edit5, SpeedButton2}), false);
+    SpeedButton2 = FormParts::pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
+    addRow(QStringLiteral("　经办人"), FormParts::inRow(this, {Edit5, SpeedButton2}), false);
     addToChain(Edit5);
     Edit6 = addLineEdit(QStringLiteral("Edit6"), QStringLiteral("　　备注"));
 
@@ -379,7 +353,7 @@ void SettlementDialog::save()
         focus->setFocus();
         return;
     }
-    const Debts::Settlement s{Finance::dateText(DateTimePicker1->date()), dh, je, trimmed(Edit5), trimmed(Edit6)};
+    const Debts::Settlement s{ListQuery::dateText(DateTimePicker1->date()), dh, je, trimmed(Edit5), trimmed(Edit6)};
     const Debts::Result r = Debts::settle(DM1->ADOC1, m_side, s, isAdd() ? 0 : m_id);
     if (!r.ok()) {
         Msg::warn(this, r.error);

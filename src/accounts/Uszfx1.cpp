@@ -7,6 +7,7 @@
 #include "db/datamodule.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "widgets/listquery.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -58,17 +59,17 @@ TFszfx1::TFszfx1(QWidget *parent) : ListWindow(&DM1->AQszfx1, parent)
 
 void TFszfx1::openToday()
 {
-    Finance::runStatement(*dataset(),
-                          {QStringLiteral("SELECT * FROM szfx"), QStringLiteral("where rq = :rq"),
-                           QStringLiteral("order by id")},
-                          {{":rq", Finance::dateText(Clock::today())}});
+    ListQuery::run(*dataset(),
+                   {QStringLiteral("SELECT * FROM szfx"), QStringLiteral("where rq = :rq"),
+                    QStringLiteral("order by id")},
+                   {{":rq", ListQuery::dateText(Clock::today())}});
     showTotals();
 }
 
 void TFszfx1::showTotals()
 {
-    const Money se = Finance::sumShown(*dataset(), QStringLiteral("se"));
-    const Money ze = Finance::sumShown(*dataset(), QStringLiteral("ze"));
+    const Money se = ListQuery::sumShown(*dataset(), QStringLiteral("se"));
+    const Money ze = ListQuery::sumShown(*dataset(), QStringLiteral("ze"));
     setPanelMoney(2, se);
     setPanelMoney(3, ze);
     setPanelMoney(4, se - ze);

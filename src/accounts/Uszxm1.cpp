@@ -4,6 +4,7 @@
 #include "Utjszxm1.h"
 #include "db/datamodule.h"
 #include "widgets/datagrid.h"
+#include "widgets/listquery.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -26,7 +27,7 @@ TFszxm1::TFszxm1(QWidget *parent) : Picker(&DM1->AQszxm1, QStringLiteral("项目
 
 void TFszxm1::showAll()
 {
-    Finance::runStatement(DM1->AQszxm1, {QStringLiteral("SELECT * FROM szxm"), QStringLiteral("order by id")});
+    ListQuery::run(DM1->AQszxm1, {QStringLiteral("SELECT * FROM szxm"), QStringLiteral("order by id")});
 }
 
 void TFszxm1::addItem()

@@ -1,6 +1,5 @@
 #include "Utjszfx1.h"
 
-#include "widgets/look.h"
 #include "Ufinance.h"
 #include "Uszfx1.h"
 #include "Uszxm1.h"
@@ -8,6 +7,8 @@
 #include "core/clock.h"
 #include "db/datamodule.h"
 #include "records/Uyg2.h"
+#include "widgets/listquery.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
@@ -155,7 +156,7 @@ void TFtjszfx1::save()
     const Money amount = Finance::readAmountField(this, Edit3);
     if (!amount.isValid())
         return;
-    const Income::Entry e{Finance::dateText(DateTimePicker1->date()), trimmed(ComboBox1), trimmed(Edit2), amount,
+    const Income::Entry e{ListQuery::dateText(DateTimePicker1->date()), trimmed(ComboBox1), trimmed(Edit2), amount,
                           trimmed(Edit1), trimmed(Edit4)};
     const Income::Verdict v = Income::check(e);
     if (v != Income::Verdict::Ok) {

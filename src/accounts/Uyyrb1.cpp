@@ -12,6 +12,7 @@
 #include "reports/reportforms.h"
 #include "sales/Uxsgl1.h"
 #include "widgets/daterange.h"
+#include "widgets/listquery.h"
 #include "widgets/mdichildren.h"
 #include "widgets/msg.h"
 
@@ -30,10 +31,10 @@ void showRange(QWidget *from, const QString &table, const QString &first, const 
     if (!area)
         return;
     W *w = MdiChildren::activateOrCreate<W>(area, [] { return new W; });
-    Finance::runStatement(*w->dataset(),
-                          {QStringLiteral("SELECT * FROM ") + table, QStringLiteral("where rq >= :from and rq <= :to"),
-                           QStringLiteral("order by id")},
-                          {{":from", first}, {":to", last}});
+    ListQuery::run(*w->dataset(),
+                   {QStringLiteral("SELECT * FROM ") + table, QStringLiteral("where rq >= :from and rq <= :to"),
+                    QStringLiteral("order by id")},
+                   {{":from", first}, {":to", last}});
     (w->*totals)();
 }
 

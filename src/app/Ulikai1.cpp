@@ -2,6 +2,7 @@
 
 #include "core/password.h"
 #include "db/datamodule.h"
+#include "widgets/look.h"
 #include "widgets/msg.h"
 
 #include <QCloseEvent>
@@ -74,8 +75,13 @@ void TFlikai1::unlock()
     q.setStatement({QStringLiteral("SELECT * FROM yhsz"),
                     QStringLiteral("where yhmc=:yhmc")},
                    {{QStringLiteral(":yhmc"), Edit1->text()}});
-    // An operator deleted meanwhile cannot unlock; the window stays.
-    if (!q.open() || q.isEmpty())
+    // An operator who cannot be read says why; one deleted meanwhile cannot
+    // unlock. The window stays either way.
+    if (!q.open()) {
+        Look::reportReadFailure(this, q);
+        return;
+    }
+    if (q.isEmpty())
         return;
     if (!Password::verify(Edit2->text(), q.text(QStringLiteral("yhmm")))) {
         Msg::info(this, QStringLiteral("密码错误，不可解锁！"));

@@ -5,6 +5,7 @@
 #include "Uqd1.h"
 
 #include "admin/Uhuifu1.h"
+#include "core/tracelog.h"
 #include "db/datamodule.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 
 void initResources()
 {
@@ -137,6 +139,7 @@ bool Startup::reportFault(Fault fault, const QString &detail)
     case Fault::Damaged:
         break;
     }
+    TraceLog::error(databaseDamagedText(detail));
     const Msg::Answer answer = Msg::show(nullptr, {QStringLiteral("错误"), Msg::Icon::Error,
                                                    databaseDamagedText(detail), Msg::Buttons::YesNo});
     if (answer != Msg::Answer::Yes)
@@ -150,17 +153,15 @@ bool Startup::reportFault(Fault fault, const QString &detail)
 
 Startup::Result Startup::run()
 {
+    if (m_lastRunAbnormal)
+        Msg::warn(nullptr, lastRunAbnormalText(m_logPath));
+
     auto splash = std::make_unique<TFqd1>();
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_wait(1000);
-
-    if (m_lastRunAbnormal) {
-        splash->hide();
-        Msg::warn(nullptr, lastRunAbnormalText(m_logPath));
-        splash->show();
-    }
+    QElapsedTimer shown;
+    shown.start();
 
     // The database: missing, under another key, damaged or read-only, the
     // program cannot work; the connection never creates a file in its place.
@@ -173,6 +174,10 @@ Startup::Result Startup::run()
         if (!restored)
             return Result::DatabaseFailed;
     }
+    // The splash stays up for a second in all; reading a large file through
+    // takes part of that second.
+    if (splash)
+        m_wait(int(std::max<qint64>(0, 1000 - shown.elapsed())));
     DM1 = m_dm.get();
 
     m_main = std::make_unique<TFmain1>();

@@ -1,6 +1,7 @@
 #include "tracelog.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,12 @@ const char *signalName(int sig)
         return "SIGILL（非法指令）";
     case SIGABRT:
         return "SIGABRT（程序中止）";
+    case SIGTERM:
+        return "SIGTERM（被要求结束，例如关机或注销时程序还开着）";
+    case SIGHUP:
+        return "SIGHUP（终端或会话已关闭）";
+    case SIGINT:
+        return "SIGINT（被中断）";
     }
     return "未知信号";
 }
@@ -281,7 +288,10 @@ Start start(const QString &folder)
     }
     if (r.lastRunAbnormal)
         write(QStringLiteral("启动"), QStringLiteral("上次运行没有正常结束"));
-    write(QStringLiteral("启动"), QStringLiteral("程序启动，进程 %1").arg(qint64(::getpid())));
+    const QString version = QCoreApplication::applicationVersion();
+    write(QStringLiteral("启动"), QStringLiteral("程序启动%1，进程 %2")
+                                     .arg(version.isEmpty() ? QString() : QStringLiteral("（版本 %1）").arg(version))
+                                     .arg(qint64(::getpid())));
     return r;
 }
 
@@ -338,7 +348,7 @@ void installCrashHandlers()
     sa.sa_sigaction = onSignalInfo;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGHUP, SIGINT})
         ::sigaction(sig, &sa, nullptr);
     std::set_terminate(onTerminate);
     previousQtHandler = qInstallMessageHandler(onQtMessage);

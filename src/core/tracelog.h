@@ -43,7 +43,8 @@ inline void database(const QString &text) { write(QStringLiteral("数据库"), t
 // On SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT, and on an exception nobody
 // caught, writes what happened and a backtrace to the log, with calls that
 // are safe inside a signal handler, then lets the default action end the
-// program (the run's mark stays). Qt's critical and fatal messages are
+// program (the run's mark stays). SIGTERM, SIGHUP and SIGINT, which end the
+// program from outside, are written the same way. Qt's critical and fatal messages are
 // logged too. Call once, after start().
 void installCrashHandlers();
 

@@ -184,7 +184,11 @@ void Connection::recordError(const QString &what)
 {
     const int code = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : SQLITE_OK;
     m_error = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Error::Damaged : Error::Failed;
-    m_errorText = m_db ? what + QStringLiteral("：") + QString::fromUtf8(sqlite3_errmsg(m_db)) : what;
+    const QString engine = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    // Every window that shows this text names a damaged file in words.
+    m_errorText = !m_db                     ? what
+                  : m_error == Error::Damaged ? what + QStringLiteral("：数据文件已损坏（%1）").arg(engine)
+                                              : what + QStringLiteral("：") + engine;
     TraceLog::database(m_errorText);
 }
 

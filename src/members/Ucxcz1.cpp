@@ -3,6 +3,7 @@
 #include "Umoneykit.h"
 #include "db/datamodule.h"
 #include "widgets/daterange.h"
+#include "widgets/listquery.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,6 @@ void TFcxcz1::runQuery()
         b.emplace_back(QStringLiteral(":rq2"), dateRange()->toText());
     }
     lines << QStringLiteral("order by id");
-    MoneyKit::runStatement(DM1->AQczfx1, lines, b);
+    ListQuery::run(DM1->AQczfx1, lines, b);
     accept();
 }

@@ -3,6 +3,7 @@
 #include "Umoneykit.h"
 #include "db/datamodule.h"
 #include "widgets/daterange.h"
+#include "widgets/listquery.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -55,6 +56,6 @@ void TFcxdui1::runQuery()
         b.emplace_back(QStringLiteral(":rq2"), dateRange()->toText());
     }
     lines << QStringLiteral("order by id");
-    MoneyKit::runStatement(DM1->AQduihuan1, lines, b);
+    ListQuery::run(DM1->AQduihuan1, lines, b);
     accept();
 }

@@ -10,6 +10,7 @@
 #include "members/topup.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "widgets/listquery.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -68,17 +69,17 @@ TFczfx1::TFczfx1(QWidget *parent) : ListWindow(&DM1->AQczfx1, parent)
 
 void TFczfx1::openToday()
 {
-    MoneyKit::runStatement(*dataset(),
-                           {QStringLiteral("SELECT * FROM czfx"), QStringLiteral("where rq = :rq"),
-                            QStringLiteral("order by id")},
-                           {{":rq", MoneyKit::dateText(Clock::today())}});
+    ListQuery::run(*dataset(),
+                   {QStringLiteral("SELECT * FROM czfx"), QStringLiteral("where rq = :rq"),
+                    QStringLiteral("order by id")},
+                   {{":rq", ListQuery::dateText(Clock::today())}});
     showTotals();
 }
 
 void TFczfx1::showTotals()
 {
-    setPanelMoney(2, MoneyKit::sumShown(*dataset(), QStringLiteral("je")));
-    setPanelMoney(4, MoneyKit::sumShown(*dataset(), QStringLiteral("zs")));
+    setPanelMoney(2, ListQuery::sumShown(*dataset(), QStringLiteral("je")));
+    setPanelMoney(4, ListQuery::sumShown(*dataset(), QStringLiteral("zs")));
 }
 
 void TFczfx1::unauditRow()
@@ -99,7 +100,7 @@ void TFczfx1::unauditRow()
     }
     dataset()->refresh();
     dataset()->locate(QStringLiteral("id"), id);
-    MoneyKit::refreshIfOpen(DM1->AQkh1);
+    ListQuery::refreshIfOpen(DM1->AQkh1);
 }
 
 void TFczfx1::addRow()

@@ -9,6 +9,7 @@
 #include "members/exchange.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "widgets/listquery.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -62,17 +63,17 @@ TFduihuan1::TFduihuan1(QWidget *parent) : ListWindow(&DM1->AQduihuan1, parent)
 
 void TFduihuan1::openToday()
 {
-    MoneyKit::runStatement(*dataset(),
-                           {QStringLiteral("SELECT * FROM duihuan"), QStringLiteral("where rq = :rq"),
-                            QStringLiteral("order by id")},
-                           {{":rq", MoneyKit::dateText(Clock::today())}});
+    ListQuery::run(*dataset(),
+                   {QStringLiteral("SELECT * FROM duihuan"), QStringLiteral("where rq = :rq"),
+                    QStringLiteral("order by id")},
+                   {{":rq", ListQuery::dateText(Clock::today())}});
     showTotals();
 }
 
 void TFduihuan1::showTotals()
 {
-    setPanelMoney(2, MoneyKit::sumShown(*dataset(), QStringLiteral("sl")));
-    setPanelMoney(4, MoneyKit::sumShown(*dataset(), QStringLiteral("bcjf")));
+    setPanelMoney(2, ListQuery::sumShown(*dataset(), QStringLiteral("sl")));
+    setPanelMoney(4, ListQuery::sumShown(*dataset(), QStringLiteral("bcjf")));
 }
 
 void TFduihuan1::unauditRow()
@@ -93,8 +94,8 @@ void TFduihuan1::unauditRow()
     }
     dataset()->refresh();
     dataset()->locate(QStringLiteral("id"), id);
-    MoneyKit::refreshIfOpen(DM1->AQkh1);
-    MoneyKit::refreshIfOpen(DM1->AQzp1);
+    ListQuery::refreshIfOpen(DM1->AQkh1);
+    ListQuery::refreshIfOpen(DM1->AQzp1);
 }
 
 void TFduihuan1::addRow()

@@ -6,6 +6,7 @@
 #include "reports/export.h"
 #include "reports/reportforms.h"
 #include "widgets/daterange.h"
+#include "widgets/listquery.h"
 #include "widgets/mdichildren.h"
 #include "widgets/msg.h"
 
@@ -89,10 +90,10 @@ void TFkhls1::runQuery()
         // The time is "yyyy-MM-dd HH:mm:ss": a day runs up to the next one.
         lines << QStringLiteral("and sj >= :sj1 and sj < :sj2");
         b.emplace_back(QStringLiteral(":sj1"), m_range->fromText());
-        b.emplace_back(QStringLiteral(":sj2"), MoneyKit::dateText(m_range->to().addDays(1)));
+        b.emplace_back(QStringLiteral(":sj2"), ListQuery::dateText(m_range->to().addDays(1)));
     }
     lines << QStringLiteral("order by id desc");
-    MoneyKit::runStatement(*m_lines, lines, b);
+    ListQuery::run(*m_lines, lines, b);
     showCount();
     showCheck();
 }

@@ -1,6 +1,5 @@
 #include "Utjcz1.h"
 
-#include "widgets/look.h"
 #include "Uczfx1.h"
 #include "Ukh2.h"
 #include "Umoneykit.h"
@@ -9,6 +8,9 @@
 #include "db/datamodule.h"
 #include "records/Uyg2.h"
 #include "reports/receiptprint.h"
+#include "widgets/formparts.h"
+#include "widgets/listquery.h"
+#include "widgets/look.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
 
@@ -21,9 +23,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-using MoneyKit::inRow;
-using MoneyKit::pickButton;
-using MoneyKit::readOnlyEdit;
+using FormParts::inRow;
+using FormParts::pickButton;
+using FormParts::readOnlyEdit;
 
 TFtjcz1::TFtjcz1(QWidget *parent) : EditDialog(parent)
 {
@@ -204,7 +206,7 @@ void TFtjcz1::pickHandler()
 void TFtjcz1::printReceipt()
 {
     TopUpReceipt t;
-    t.date = MoneyKit::dateText(DateTimePicker1->date());
+    t.date = ListQuery::dateText(DateTimePicker1->date());
     t.cardNumber = hybm->text();
     t.memberName = hymc->text();
     t.amount = je->value();
@@ -248,14 +250,14 @@ void TFtjcz1::save()
     if (CheckBox1->isChecked())
         dayin->click();
 
-    const TopUp::Entry e{MoneyKit::dateText(DateTimePicker1->date()), hybm->text(), paid, bonus, trimmed(jsr),
+    const TopUp::Entry e{ListQuery::dateText(DateTimePicker1->date()), hybm->text(), paid, bonus, trimmed(jsr),
                          trimmed(bz)};
     const TopUp::Result r = TopUp::save(DM1->ADOC1, e, Session::current().operatorName(), isAdd() ? 0 : m_id);
     if (!r.ok()) {
         Msg::warn(this, r.error);
         return;
     }
-    MoneyKit::refreshIfOpen(DM1->AQkh1);
+    ListQuery::refreshIfOpen(DM1->AQkh1);
     Dataset &q = DM1->AQczfx1;
     if (q.isOpen()) {
         q.refresh();

@@ -1,6 +1,5 @@
 #include "Utjdui1.h"
 
-#include "widgets/look.h"
 #include "Uduihuan1.h"
 #include "Ukh2.h"
 #include "Umoneykit.h"
@@ -11,6 +10,9 @@
 #include "members/topup.h"
 #include "records/Uyg2.h"
 #include "records/Uzp2.h"
+#include "widgets/formparts.h"
+#include "widgets/listquery.h"
+#include "widgets/look.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
 
@@ -21,9 +23,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-using MoneyKit::inRow;
-using MoneyKit::pickButton;
-using MoneyKit::readOnlyEdit;
+using FormParts::inRow;
+using FormParts::pickButton;
+using FormParts::readOnlyEdit;
 
 namespace {
 const QString Sao = QStringLiteral("sao");
@@ -258,15 +260,15 @@ void TFtjdui1::save()
     if (sl.isZero())
         return refuse(QStringLiteral("数量不可为0！"), Edit8);
 
-    const Exchange::Entry e{MoneyKit::dateText(DateTimePicker1->date()), Edit1->text(), trimmed(Edit3), Edit4->text(),
+    const Exchange::Entry e{ListQuery::dateText(DateTimePicker1->date()), Edit1->text(), trimmed(Edit3), Edit4->text(),
                             Edit5->text(), Edit6->text(), sl, trimmed(Edit10)};
     const Exchange::Result r = Exchange::save(DM1->ADOC1, e, Session::current().operatorName(), isAdd() ? 0 : m_id);
     if (!r.ok()) {
         Msg::info(this, r.error);
         return;
     }
-    MoneyKit::refreshIfOpen(DM1->AQkh1);
-    MoneyKit::refreshIfOpen(DM1->AQzp1);
+    ListQuery::refreshIfOpen(DM1->AQkh1);
+    ListQuery::refreshIfOpen(DM1->AQzp1);
     Edit11->setText(r.pointsAfter.toShort());
     Dataset &q = DM1->AQduihuan1;
     if (q.isOpen()) {

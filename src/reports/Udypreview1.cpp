@@ -53,10 +53,10 @@ protected:
         p.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
         p.fillRect(sheet, Qt::white);
         const int index = m_preview->currentPage() - 1;
-        if (index < 0 || index >= r.pages.size())
+        if (index < 0 || index >= r.pageCount())
             return;
         p.translate(sheet.topLeft());
-        Rpt::paintPage(p, r.pages[index], dpm);
+        Rpt::paintPage(p, m_preview->shownPage(), dpm);
     }
 
 private:
@@ -181,11 +181,23 @@ void TFdyPreview1::preview(const Rpt::Rendered &rendered, QWidget *parent)
 void TFdyPreview1::setReport(const Rpt::Rendered &report)
 {
     m_report = report;
+    m_shown = Rpt::Page();
+    m_shownIndex = -1;
     m_pageCount = report.pageCount();
     m_progress->setValue(100);
     m_page = 1;
     setWindowTitle(report.title.isEmpty() ? QStringLiteral("打印预览") : report.title);
     refresh();
+}
+
+const Rpt::Page &TFdyPreview1::shownPage() const
+{
+    const int index = m_page - 1;
+    if (index != m_shownIndex) {
+        m_shown = m_report.pages.at(index);
+        m_shownIndex = index;
+    }
+    return m_shown;
 }
 
 void TFdyPreview1::pageReady(int page, int percent)

@@ -33,6 +33,9 @@ public:
     // The report being shown (its rendered pages so far).
     void setReport(const Rpt::Rendered &report);
     const Rpt::Rendered &report() const { return m_report; }
+    // The current page, laid out once while it is shown; only this page of
+    // the report is kept, however long the report is.
+    const Rpt::Page &shownPage() const;
     // A page became available while the report renders.
     void pageReady(int page, int percent);
 
@@ -66,6 +69,8 @@ private:
     QPrinter &printer();
 
     Rpt::Rendered m_report;
+    mutable Rpt::Page m_shown;
+    mutable int m_shownIndex = -1; // of m_shown in m_report; -1: none yet
     int m_page = 1;
     int m_pageCount = 0;
     Zoom m_zoom = Zoom::Actual;

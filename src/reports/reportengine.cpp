@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/dataset.h"
+#include "db/rowstore.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -53,6 +54,11 @@ Money ListSource::money(int row, const QString &field) const
     return t.trimmed().isEmpty() ? Money() : Money::parse(t);
 }
 
+std::shared_ptr<const DataSource> ListSource::share() const
+{
+    return std::make_shared<ListSource>(*this); // the rows are shared until written
+}
+
 DatasetSource::DatasetSource(Dataset &dataset, const QStringList &fields) : m_fields(fields)
 {
     if (!dataset.isOpen())
@@ -62,41 +68,40 @@ DatasetSource::DatasetSource(Dataset &dataset, const QStringList &fields) : m_fi
     QList<int> cols;
     for (const QString &f : fields)
         cols.append(f.isEmpty() ? -1 : dataset.columnIndex(f));
-    const int n = dataset.recordCount();
-    m_rows.reserve(n);
-    m_money.reserve(n);
-    for (int r = 0; r < n; ++r) {
-        QStringList texts;
-        QList<Money> amounts;
-        for (int c : cols) {
-            if (c < 0) {
-                texts.append(QString());
-                amounts.append(Money());
-                continue;
-            }
-            const SqlValue v = dataset.valueAt(r, c);
-            texts.append(v.toText());
-            amounts.append(v.isText() && v.textPtr()->trimmed().isEmpty() ? Money() : v.toMoney());
-        }
-        m_rows.append(texts);
-        m_money.append(amounts);
+    m_rowCount = dataset.recordCount();
+    if (cols.isEmpty())
+        return;
+    auto rows = std::make_shared<RowStore>();
+    rows->reset(int(cols.size()));
+    std::vector<SqlValue> values(cols.size());
+    for (int r = 0; r < m_rowCount; ++r) {
+        for (int i = 0; i < cols.size(); ++i)
+            values[i] = cols[i] < 0 ? SqlValue() : dataset.valueAt(r, cols[i]);
+        rows->appendRow(values);
     }
+    m_rows = std::move(rows);
 }
 
 QString DatasetSource::text(int row, const QString &field) const
 {
     const int c = m_fields.indexOf(field);
-    if (row < 0 || row >= m_rows.size() || c < 0)
+    if (!m_rows || c < 0)
         return {};
-    return m_rows[row][c];
+    return m_rows->value(row, c).toText();
 }
 
 Money DatasetSource::money(int row, const QString &field) const
 {
     const int c = m_fields.indexOf(field);
-    if (row < 0 || row >= m_rows.size() || c < 0)
+    if (!m_rows || c < 0)
         return Money();
-    return m_money[row][c];
+    const SqlValue v = m_rows->value(row, c);
+    return v.isText() && v.textPtr()->trimmed().isEmpty() ? Money() : v.toMoney();
+}
+
+std::shared_ptr<const DataSource> DatasetSource::share() const
+{
+    return std::make_shared<DatasetSource>(*this);
 }
 
 // ---------------------------------------------------------------- pages
@@ -259,7 +264,7 @@ struct Placer
 {
     const Report &report;
     const DataSource &data;
-    QHash<QString, Money> sums;
+    QHash<QString, Money> &sums;
     double left = 0;
 
     Money sum(const QString &field)
@@ -329,6 +334,72 @@ struct Placer
 
 } // namespace
 
+// What a page holds: a run of records and, on the last page, the summary.
+struct PagePlan
+{
+    int firstRow = 0;
+    int rows = 0;
+    bool summary = false;
+};
+
+// A report broken into pages, with the rows it reads.
+struct Pager
+{
+    Report report;
+    std::shared_ptr<const DataSource> data;
+    std::vector<PagePlan> plans;
+    mutable QHash<QString, Money> sums; // filled when a page shows one
+
+    Page page(int index) const;
+};
+
+Page Pager::page(int index) const
+{
+    Page page;
+    if (index < 0 || index >= int(plans.size()))
+        return page;
+    const PagePlan &plan = plans[size_t(index)];
+    const int number = index + 1;
+    Placer placer{report, *data, sums, report.marginsMm.left()};
+    const Band *footer = report.findBand(BandKind::PageFooter);
+    double y = report.marginsMm.top();
+    const Band *titleBand = report.findBand(BandKind::Title);
+    if (index == 0 && titleBand) {
+        placer.place(page, *titleBand, y, -1, 1);
+        y += titleBand->height;
+    }
+    for (BandKind kind : {BandKind::PageHeader, BandKind::ColumnHeader}) {
+        if (const Band *b = report.findBand(kind)) {
+            placer.place(page, *b, y, -1, number);
+            y += b->height;
+        }
+    }
+    if (const Band *detail = report.findBand(BandKind::Detail)) {
+        for (int r = plan.firstRow; r < plan.firstRow + plan.rows; ++r) {
+            placer.place(page, *detail, y, r, number);
+            y += detail->height;
+        }
+    }
+    const Band *summary = report.findBand(BandKind::Summary);
+    if (plan.summary && summary)
+        placer.place(page, *summary, y, -1, number);
+    if (footer) {
+        const double footerTop = report.marginsMm.top() + report.bodyMm().height() - footer->height;
+        placer.place(page, *footer, footerTop, -1, number);
+    }
+    return page;
+}
+
+int PageList::size() const
+{
+    return m_pager ? int(m_pager->plans.size()) : 0;
+}
+
+Page PageList::at(int i) const
+{
+    return m_pager ? m_pager->page(i) : Page();
+}
+
 Rendered Report::layOut(const DataSource &data, const std::function<void(int, int)> &progress) const
 {
     Rendered out;
@@ -337,7 +408,11 @@ Rendered Report::layOut(const DataSource &data, const std::function<void(int, in
     out.layout = pageLayout();
     out.printerPaper = printerPaper;
 
-    Placer placer{*this, data, {}, marginsMm.left()};
+    auto pager = std::make_shared<Pager>();
+    pager->report = *this;
+    pager->data = data.share();
+    std::vector<PagePlan> &plans = pager->plans;
+
     const Band *titleBand = findBand(BandKind::Title);
     const Band *header = findBand(BandKind::PageHeader);
     const Band *columns = findBand(BandKind::ColumnHeader);
@@ -351,51 +426,45 @@ Rendered Report::layOut(const DataSource &data, const std::function<void(int, in
     double y = top;
     bool bandsSincePageStart = false; // a band other than the page's headers
 
-    auto startPage = [&] {
-        out.pages.append(Page());
+    auto startPage = [&](int firstRow) {
+        plans.push_back({firstRow, 0, false});
         y = top;
         bandsSincePageStart = false;
-        if (out.pages.size() == 1 && titleBand) {
-            placer.place(out.pages.last(), *titleBand, y, -1, 1);
+        if (plans.size() == 1 && titleBand)
             y += titleBand->height;
-        }
-        for (const Band *b : {header, columns}) {
-            if (!b)
-                continue;
-            placer.place(out.pages.last(), *b, y, -1, int(out.pages.size()));
-            y += b->height;
-        }
+        for (const Band *b : {header, columns})
+            if (b)
+                y += b->height;
     };
     auto finishPage = [&](int percent) {
-        if (footer)
-            placer.place(out.pages.last(), *footer, footerTop, -1, int(out.pages.size()));
         if (progress)
-            progress(int(out.pages.size()), percent);
+            progress(int(plans.size()), percent);
     };
     // Starts a new page when the band does not fit, unless nothing but the
     // headers is on this page yet (a band taller than a page still prints).
-    auto makeRoom = [&](double height, int percent) {
+    auto makeRoom = [&](double height, int percent, int nextRow) {
         if (y + height > footerTop + 1e-9 && bandsSincePageStart) {
             finishPage(percent);
-            startPage();
+            startPage(nextRow);
         }
     };
 
-    startPage();
+    startPage(0);
     if (detail) {
         for (int r = 0; r < rows; ++r) {
-            makeRoom(detail->height, rows ? r * 100 / rows : 100);
-            placer.place(out.pages.last(), *detail, y, r, int(out.pages.size()));
+            makeRoom(detail->height, rows ? r * 100 / rows : 100, r);
+            ++plans.back().rows;
             y += detail->height;
             bandsSincePageStart = true;
         }
     }
     if (summary) {
-        makeRoom(summary->height, 100);
-        placer.place(out.pages.last(), *summary, y, -1, int(out.pages.size()));
+        makeRoom(summary->height, 100, rows);
+        plans.back().summary = true;
         y += summary->height;
     }
     finishPage(100);
+    out.pages.m_pager = std::move(pager);
     return out;
 }
 
@@ -448,7 +517,7 @@ bool printOn(const Rendered &report, QPrinter &printer, QString *error)
                 *error = QStringLiteral("打印机无法换页。");
             return false;
         }
-        paintPage(painter, report.pages[i], dotsPerMm);
+        paintPage(painter, report.pages.at(i), dotsPerMm);
     }
     if (!painter.end()) {
         if (error)
@@ -477,7 +546,7 @@ bool writePdf(const Rendered &report, const QString &path, QString *error)
     for (int i = 0; i < report.pages.size(); ++i) {
         if (i > 0)
             pdf.newPage();
-        paintPage(painter, report.pages[i], dotsPerMm);
+        paintPage(painter, report.pages.at(i), dotsPerMm);
     }
     if (!painter.end()) {
         if (error)

@@ -13,18 +13,22 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 class Dataset;
+class RowStore;
 class QPainter;
 class QPaintDevice;
 class QPrinter;
 
 // A small banded report engine. A Report describes bands of items in
-// millimetres; layOut() walks the data once and turns the report into pages
-// of drawing commands (what text, which line, at which place on which page);
-// the pages are then painted on any paint device: the preview, a printer or a
-// PDF file.
+// millimetres; layOut() walks the data once to break it into pages and keeps
+// of each page only which rows it holds. A page becomes drawing commands
+// (what text, which line, at which place) only when it is read, and those are
+// painted on any paint device: the preview, a printer or a PDF file. So a
+// report of any length costs its rows and a few bytes a page, and printing
+// lays out, paints and drops one page at a time.
 namespace Rpt {
 
 // Millimetres from a length in pixels at 96 dots per inch (the list forms are
@@ -89,6 +93,9 @@ public:
     virtual int rowCount() const = 0;
     virtual QString text(int row, const QString &field) const = 0;
     virtual Money money(int row, const QString &field) const = 0;
+    // A copy sharing the rows, which a laid-out report keeps to lay its pages
+    // out when they are read.
+    virtual std::shared_ptr<const DataSource> share() const = 0;
 };
 
 // Rows held as plain values (receipts, tests).
@@ -101,27 +108,30 @@ public:
     int rowCount() const override { return int(m_rows.size()); }
     QString text(int row, const QString &field) const override;
     Money money(int row, const QString &field) const override;
+    std::shared_ptr<const DataSource> share() const override;
 
 private:
     QStringList m_fields;
     QList<QStringList> m_rows;
 };
 
-// A snapshot of a shared query's rows, taken by walking it from first to last
-// in its current order (frozen, so no grid follows the walk; the current row
-// is put back afterwards). Only the named fields are kept.
+// A snapshot of a shared query's rows in its current order, read by index so
+// that its current row and every grid bound to it are left alone. Only the
+// named fields are kept, compactly (a fixed cell a value and the texts in one
+// buffer), and copies share them.
 class DatasetSource : public DataSource
 {
 public:
     DatasetSource(Dataset &dataset, const QStringList &fields);
-    int rowCount() const override { return int(m_rows.size()); }
+    int rowCount() const override { return m_rowCount; }
     QString text(int row, const QString &field) const override;
     Money money(int row, const QString &field) const override;
+    std::shared_ptr<const DataSource> share() const override;
 
 private:
     QStringList m_fields;
-    QList<QStringList> m_rows;
-    QList<QList<Money>> m_money;
+    int m_rowCount = 0;
+    std::shared_ptr<const RowStore> m_rows;
 };
 
 // One drawing command of a laid-out page, in millimetres from the page's top
@@ -150,6 +160,51 @@ struct Page
     QList<Command> find(const QString &name) const;
 };
 
+struct Pager;
+
+// The pages of a laid-out report, read like a list. Each page read is laid
+// out anew from the rows it holds and handed out by value; nothing of it is
+// kept. Copies share the rows.
+class PageList
+{
+public:
+    int size() const;
+    int count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    // Page i (0-based); an empty page outside 0 ... size() - 1.
+    Page at(int i) const;
+    Page value(int i) const { return at(i); }
+    Page operator[](int i) const { return at(i); }
+    Page first() const { return at(0); }
+    Page last() const { return at(size() - 1); }
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = Page;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Page;
+        const_iterator() = default;
+        const_iterator(const PageList *list, int i) : m_list(list), m_i(i) {}
+        Page operator*() const { return m_list->at(m_i); }
+        const_iterator &operator++() { ++m_i; return *this; }
+        const_iterator operator++(int) { const_iterator old = *this; ++m_i; return old; }
+        bool operator==(const const_iterator &other) const { return m_i == other.m_i; }
+
+    private:
+        const PageList *m_list = nullptr;
+        int m_i = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    friend class Report;
+    std::shared_ptr<const Pager> m_pager;
+};
+
 // A report laid out into pages.
 struct Rendered
 {
@@ -157,9 +212,9 @@ struct Rendered
     QSizeF paperMm;    // page size in millimetres, as oriented
     QPageLayout layout;
     bool printerPaper = false; // print on the printer's own paper
-    QList<Page> pages;
+    PageList pages;
 
-    int pageCount() const { return int(pages.size()); }
+    int pageCount() const { return pages.size(); }
 };
 
 class Report
@@ -189,8 +244,9 @@ public:
     // Every field a DataText or Sum item reads.
     QStringList fields() const;
 
-    // Lays the report out. `progress` is told of each finished page (its
-    // number) and of the share of records done, in percent.
+    // Breaks the data into pages (the report and the data are kept by the
+    // result, the data shared). `progress` is told of each page as it is
+    // broken off (its number) and of the share of records done, in percent.
     Rendered layOut(const DataSource &data,
                     const std::function<void(int page, int percent)> &progress = {}) const;
 };
@@ -206,9 +262,10 @@ void fitText(Command &command, bool mayShorten);
 // Paints one page with its top left corner at the painter's origin, `dotsPerMm`
 // device pixels to a millimetre.
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm);
-// Prints every page on a printer set up by the caller (or a PDF printer).
+// Prints every page on a printer set up by the caller (or a PDF printer), one
+// page laid out at a time.
 bool printOn(const Rendered &report, QPrinter &printer, QString *error = nullptr);
-// Writes every page into a PDF file.
+// Writes every page into a PDF file, one page laid out at a time.
 bool writePdf(const Rendered &report, const QString &path, QString *error = nullptr);
 
 // The machine's printers. Tests replace the answers.

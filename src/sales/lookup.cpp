@@ -4,6 +4,7 @@ bool Lookup::byKey(Dataset &q, const QString &sql, const QString &name, const QS
 {
     q.setStatement(sql, {{name, value}});
     const bool read = q.open();
+    m_failedAgain = !read && m_failed == &q;
     m_failed = read ? nullptr : &q;
     return read && q.recordCount() == 1;
 }

@@ -31,7 +31,9 @@ public:
 
     // The look-up whose read failed last (its lastError() says why), or
     // nullptr when the last look-up read its rows: "not found" is then true.
-    const Dataset *failedRead() const { return m_failed; }
+    // A read that fails again right after a failed one (the card number
+    // typed on, key by key) gives nullptr too: the fault was reported.
+    const Dataset *failedRead() const { return m_failedAgain ? nullptr : m_failed; }
 
 private:
     bool byKey(Dataset &q, const QString &sql, const QString &name, const QString &value);
@@ -39,4 +41,5 @@ private:
     Dataset m_kh;
     Dataset m_sp;
     const Dataset *m_failed = nullptr;
+    bool m_failedAgain = false;
 };

@@ -1,6 +1,5 @@
 #include "Ustockline.h"
 
-#include "widgets/look.h"
 #include "Urklx1.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
@@ -9,6 +8,8 @@
 #include "records/Uyg2.h"
 #include "stock/stockchecks.h"
 #include "stock/stockposting.h"
+#include "widgets/formparts.h"
+#include "widgets/look.h"
 #include "widgets/moneyedit.h"
 #include "widgets/msg.h"
 
@@ -21,24 +22,6 @@
 #include <QToolButton>
 
 namespace {
-
-QLineEdit *readOnlyEdit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    return e;
-}
-
-QToolButton *smallButton(QWidget *parent, const QString &name, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(QStringLiteral("…"));
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 QWidget *withButton(QWidget *parent, QWidget *field, QWidget *button, QWidget *extra = nullptr)
 {
@@ -71,14 +54,14 @@ StockLineDialog::StockLineDialog(Kind kind, QWidget *parent) : EditDialog(parent
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Edit1 = readOnlyEdit(this, QStringLiteral("Edit1"));
-    Edit2 = readOnlyEdit(this, QStringLiteral("Edit2"));
+    Edit1 = FormParts::readOnlyEdit(this, QStringLiteral("Edit1"));
+    Edit2 = FormParts::readOnlyEdit(this, QStringLiteral("Edit2"));
     Look::pickerFilled(Edit1);
     Look::pickerFilled(Edit2);
     Edit4 = new QLineEdit(this);
     Edit4->setObjectName(QStringLiteral("Edit4"));
-    Edit5 = readOnlyEdit(this, QStringLiteral("Edit5"));
-    Edit6 = readOnlyEdit(this, QStringLiteral("Edit6"));
+    Edit5 = FormParts::readOnlyEdit(this, QStringLiteral("Edit5"));
+    Edit6 = FormParts::readOnlyEdit(this, QStringLiteral("Edit6"));
     Edit6->setMaximumWidth(70);
     Edit7 = new MoneyEdit(this);
     Edit7->setObjectName(QStringLiteral("Edit7"));
@@ -97,10 +80,10 @@ StockLineDialog::StockLineDialog(Kind kind, QWidget *parent) : EditDialog(parent
     lb->hide();
     sao = addMark(QStringLiteral("sao"), QStringLiteral("sao"));
 
-    SpeedButton1 = smallButton(this, QStringLiteral("SpeedButton1"),
+    SpeedButton1 = FormParts::pickButton(this, QStringLiteral("SpeedButton1"),
                                purchase ? QStringLiteral("选择厂商") : QStringLiteral("选择原因"));
-    SpeedButton2 = smallButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
-    SpeedButton3 = smallButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("选择商品"));
+    SpeedButton2 = FormParts::pickButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("选择经办人"));
+    SpeedButton3 = FormParts::pickButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("选择商品"));
     auto *note = new QLabel(purchase ? QStringLiteral("数量＜0：采购退货") : QStringLiteral("数量＜0：减少库存"), this);
     note->setStyleSheet(QStringLiteral("color: #c00000;"));
 

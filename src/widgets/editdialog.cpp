@@ -183,13 +183,13 @@ bool EditDialog::writeRecord(const FieldValues &values)
     if (isAdd()) {
         q.append();
     } else if (!q.edit()) {
-        Msg::warn(this, q.lastError());
+        Look::reportWriteFailure(this, q);
         return false;
     }
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         q.set(it.key(), it.value());
     if (!q.post()) {
-        Msg::warn(this, q.lastError());
+        Look::reportWriteFailure(this, q);
         q.cancel();
         return false;
     }

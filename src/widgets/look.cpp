@@ -38,20 +38,39 @@ bool confirmDelete(QWidget *parent, Dataset &q, const QString &question)
     if (!Msg::ask(parent, question))
         return false;
     if (!q.remove()) {
-        Msg::warn(parent, q.lastError());
+        reportWriteFailure(parent, q);
         return false;
     }
     return true;
 }
 
+namespace {
+
+// A damaged file in words an owner acts on: what happened, the engine's
+// word, what to do.
+QString damagedText(const QString &lead, const QString &consequence, const QString &engineText)
+{
+    return lead + QStringLiteral("数据文件已损坏，") + consequence + QStringLiteral("\n%1\n\n").arg(engineText)
+           + QStringLiteral("请先停止录入，以免损坏扩大；然后用菜单“系统”中的“恢复数据库”，"
+                            "从软件文件夹里的“数据备份库”选最近的备份文件恢复（恢复前的数据文件会另存一份）。");
+}
+
+} // namespace
+
 QString readFailedText(const QString &engineText, Connection::Error kind)
 {
     if (!isDamage(kind))
         return QStringLiteral("数据读取失败：") + engineText;
-    return QStringLiteral("数据读取失败：数据文件已损坏，有些数据读不出来。\n（%1）\n\n"
-                          "请先停止录入，以免损坏扩大；然后用菜单“系统”中的“恢复数据库”，"
-                          "从软件文件夹里的“数据备份库”选最近的备份文件恢复（恢复前的数据文件会另存一份）。")
-        .arg(engineText);
+    return damagedText(QStringLiteral("数据读取失败："), QStringLiteral("有些数据读不出来。"), engineText);
+}
+
+void reportWriteFailure(QWidget *parent, const Dataset &q)
+{
+    if (isDamage(q.lastErrorKind()))
+        Msg::error(parent, damagedText(QStringLiteral("数据保存失败："), QStringLiteral("这次的修改没有保存。"),
+                                       q.lastError()));
+    else
+        Msg::warn(parent, q.lastError());
 }
 
 bool isDamage(Connection::Error kind)

@@ -38,6 +38,10 @@ QString readFailedText(const QString &engineText, Connection::Error kind = Conne
 // longer readable as this program's database).
 bool isDamage(Connection::Error kind);
 
+// Shows a failed edit, append or delete of `q`: the engine's text (caption
+// "警告"), or for a damaged file what it means and what to do ("错误").
+void reportWriteFailure(QWidget *parent, const Dataset &q);
+
 // Shows a failed read (caption "错误"). Within one operator action (until
 // the event loop runs again) a damaged file is reported once however many
 // reads meet it, and any other failure once per `source`.

@@ -2,7 +2,9 @@
 // look-up says so and points to the backups, never showing an empty list.
 #include "shellfixture.h"
 
+#include "app/Ulikai1.h"
 #include "core/session.h"
+#include "core/tracelog.h"
 #include "members/Ukh1.h"
 #include "members/Ukh2.h"
 #include "sales/Utjxsd1.h"
@@ -10,6 +12,9 @@
 #include "widgets/look.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -118,6 +123,10 @@ TEST_F(DamagedFileTest, TheTillSaysTheMemberCannotBeReadInsteadOfShowingNoMember
     till.hybm->setText(QStringLiteral("10005"));
     expectDamageReport(action());
     EXPECT_TRUE(till.hymc->text().isEmpty());
+    // Typing on is not met by a message at every key.
+    till.hybm->setText(QStringLiteral("10006"));
+    EXPECT_TRUE(action().isEmpty());
+    EXPECT_TRUE(till.hymc->text().isEmpty());
 }
 
 TEST_F(DamagedFileTest, TheLoginReportsADamagedOperatorTableAndEnds)
@@ -134,12 +143,57 @@ TEST_F(DamagedFileTest, TheLoginReportsADamagedOperatorTableAndEnds)
     expectDamageReport(action());
 }
 
+TEST_F(DamagedFileTest, TheLockSaysTheOperatorCannotBeReadAndStays)
+{
+    damage(Damage::rootPage(DM1->ADOC1, QStringLiteral("yhsz")));
+    TFlikai1 lock;
+    lock.setOperator(QStringLiteral("系统管理员"));
+    lock.show();
+    lock.Edit2->setText(QStringLiteral("888888"));
+    lock.unlock();
+    EXPECT_TRUE(lock.isVisible());
+    expectDamageReport(action());
+}
+
+TEST_F(DamagedFileTest, ADeleteThatMeetsTheDamageSaysNothingWasSaved)
+{
+    Dataset q(DM1->ADOC1, QStringLiteral("kh"));
+    ASSERT_TRUE(q.setStatement(QStringLiteral("select * from kh where bm = '10005'")));
+    ASSERT_TRUE(q.open());
+    ASSERT_EQ(q.recordCount(), 1);
+    damage(memberRoot);
+    EXPECT_FALSE(Look::confirmDelete(nullptr, q, QStringLiteral("确定要删除此会员么？")));
+    const QStringList texts = action();
+    ASSERT_EQ(texts.size(), 2); // the question, then the failure
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("数据保存失败：数据文件已损坏，这次的修改没有保存。"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("数据备份库")));
+    EXPECT_EQ(q.recordCount(), 1);
+}
+
+TEST_F(DamagedFileTest, TheDamageAndTheMessageShownGoToTheRunLog)
+{
+    QTemporaryDir folder;
+    TraceLog::start(folder.path());
+    damage(memberRoot);
+    {
+        TFkh1 list;
+        action();
+    }
+    TraceLog::finish();
+    QFile log(QDir(folder.path()).filePath(TraceLog::fileName()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    // The engine's failure and the message the operator saw, each on a line.
+    EXPECT_TRUE(text.contains(QStringLiteral("[数据库] 查询失败：数据文件已损坏"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[错误] 数据读取失败：数据文件已损坏，有些数据读不出来。 ")));
+}
+
 TEST(ReadFailedText, OtherFailuresKeepTheEnginesWordAlone)
 {
     EXPECT_EQ(Look::readFailedText(QStringLiteral("no such table: x")),
               QStringLiteral("数据读取失败：no such table: x"));
     for (Connection::Error kind : {Connection::Error::Damaged, Connection::Error::NotADatabase})
-        EXPECT_TRUE(Look::readFailedText(QStringLiteral("malformed"), kind).contains(QStringLiteral("（malformed）")));
+        EXPECT_TRUE(Look::readFailedText(QStringLiteral("malformed"), kind).contains(QStringLiteral("\nmalformed\n")));
 }
 
 } // namespace

@@ -90,6 +90,9 @@ TEST_F(ShellTest, AdministratorHasEveryGroupAndBothStockSettings)
 TEST_F(ShellTest, ToolbarAndChartSpotsFollowTheirMenuItem)
 {
     int purchases = 0;
+    const MenuRow *row = MenuTable::row(QStringLiteral("N301"));
+    ASSERT_NE(row, nullptr);
+    const auto opens = row->action; // put back at the end for the tests after this one
     ASSERT_TRUE(MenuTable::setAction(QStringLiteral("N301"), [&](TFmain1 &) { ++purchases; }));
     struct Case
     {
@@ -114,7 +117,7 @@ TEST_F(ShellTest, ToolbarAndChartSpotsFollowTheirMenuItem)
         QTest::mouseClick(chart->findChild<QWidget *>(QStringLiteral("cg")), Qt::LeftButton);
         EXPECT_EQ(purchases, c.expected);
     }
-    MenuTable::setAction(QStringLiteral("N301"), {});
+    MenuTable::setAction(QStringLiteral("N301"), opens);
 }
 
 // Every spot of the chart opens its window; one without a window says so.

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -55,6 +57,36 @@ TEST_F(StartupTest, AMissingFileEndsTheProgramWithTheErrorAndCreatesNothing)
     EXPECT_EQ(msgs.messages[0].icon, Msg::Icon::Error);
     EXPECT_EQ(msgs.messages[0].text, QStringLiteral("数据库文件丢失，软件无法运行，请重新复制本软件！"));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(StartupTest, AReadOnlyFileSaysSoAndIsNotCalledMissing)
+{
+    TempDb db;
+    db.connection().close();
+    QTemporaryDir dir;
+    const QString path = databaseIn(dir);
+    ASSERT_TRUE(QFile::copy(db.path(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    // The administrator writes files without write permission: the file is
+    // made unchangeable for the test, and changeable again after it.
+    bool immutable = false;
+    if (QFile probe(path); probe.open(QIODevice::ReadWrite)) {
+        probe.close();
+        immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+        if (!immutable)
+            GTEST_SKIP() << "this user writes read-only files and cannot make one unchangeable";
+    }
+    const auto changeable = qScopeGuard([&] {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    });
+    auto s = startup(dir.path());
+    EXPECT_EQ(s->run(), Startup::Result::DatabaseFailed);
+    EXPECT_EQ(DM1, nullptr);
+    ASSERT_EQ(msgs.messages.size(), 1u);
+    EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(msgs.messages[0].text, Startup::databaseReadOnlyText());
+    EXPECT_TRUE(msgs.messages[0].text.contains(QStringLiteral("只读")));
 }
 
 TEST_F(StartupTest, ARunThatEndedAbnormallyIsReportedWithTheLogsPlaceFirst)
@@ -331,7 +363,11 @@ TEST_F(StartupTest, GoodDatabaseLeadsThroughTheLoginToTheMainWindow)
     });
     auto s = startup(db.folder());
     ASSERT_EQ(s->run(), Startup::Result::Running);
-    EXPECT_EQ(waits, QList<int>{1000});
+    // One wait, for what is left of the splash's second after the database
+    // was opened and read through.
+    ASSERT_EQ(waits.size(), 1);
+    EXPECT_LE(waits[0], 1000);
+    EXPECT_GE(waits[0], 0);
     EXPECT_TRUE(msgs.messages.empty());
     EXPECT_TRUE(settingsOpen);
     EXPECT_EQ(openAtLogin, QStringList{QStringLiteral("AQyhsz1")});

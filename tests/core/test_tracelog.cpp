@@ -39,6 +39,7 @@ TEST(TraceLog, ARunThatEndsUnexpectedlyLeavesItsTraceAndTheNextStartSaysSo)
         {"segv", "收到信号 11 SIGSEGV"},
         {"throw", "未处理的异常：库存数据不一致"},
         {"abort", "收到信号 6 SIGABRT"},
+        {"term", "收到信号 15 SIGTERM"},
         {"kill", nullptr},
     };
     for (const auto &c : cases) {

@@ -1,5 +1,5 @@
 // A program that starts the run log in the folder it is given and then ends
-// the way it is told: tracechild <folder> <normal|segv|throw|abort|kill>.
+// the way it is told: tracechild <folder> <normal|segv|throw|abort|term|kill>.
 #include "core/tracelog.h"
 
 #include <QCoreApplication>
@@ -18,6 +18,9 @@ __attribute__((noinline)) void traceChildFaultsHere(const QString &how)
         throw std::runtime_error("库存数据不一致");
     } else if (how == QLatin1String("abort")) {
         qFatal("一个致命错误");
+    } else if (how == QLatin1String("term")) {
+        ::kill(::getpid(), SIGTERM);
+        ::pause();
     } else if (how == QLatin1String("kill")) {
         ::kill(::getpid(), SIGKILL);
     }

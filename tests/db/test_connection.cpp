@@ -1,5 +1,6 @@
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "support/damage.h"
 #include "support/tempdb.h"
 
 #include <QFile>
@@ -172,6 +173,31 @@ TEST(Connection, TextsAreBoundWithoutNulCharacters)
     const auto stored = c.scalar(QStringLiteral("select lb from lb where id = :id"), {{":id", c.lastInsertId()}});
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->toText(), QStringLiteral("xy"));
+}
+
+TEST(Connection, ADamagedPageIsToldApartFromOtherFailures)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    const qint64 root = Damage::rootPage(c, QStringLiteral("kh"));
+    c.close();
+    ASSERT_TRUE(Damage::page(db.path(), root));
+    Dataset members(c, QStringLiteral("kh"));
+    ASSERT_TRUE(members.setStatement(QStringLiteral("select * from kh")));
+    EXPECT_FALSE(members.open());
+    EXPECT_EQ(members.lastErrorKind(), Connection::Error::Damaged);
+    EXPECT_TRUE(members.lastError().contains(QStringLiteral("数据文件已损坏"))) << members.lastError().toStdString();
+    // The rest of the file still reads; a statement's own fault is no damage.
+    Dataset units(c, QStringLiteral("dw"));
+    ASSERT_TRUE(units.setStatement(QStringLiteral("select * from dw")));
+    EXPECT_TRUE(units.open());
+    EXPECT_EQ(units.lastErrorKind(), Connection::Error::None);
+    units.setStatement(QStringLiteral("select * from no_such_table"));
+    EXPECT_FALSE(units.open());
+    EXPECT_EQ(units.lastErrorKind(), Connection::Error::Failed);
+    // Writing meets the damage the same way.
+    EXPECT_FALSE(c.exec(QStringLiteral("update kh set mc = 'x'")));
+    EXPECT_EQ(c.error(), Connection::Error::Damaged);
 }
 
 } // namespace

@@ -118,6 +118,27 @@ TEST_F(Preview, TheViewPaintsTheCurrentPage)
         w.grab().save(qEnvironmentVariable("REPORT_SAMPLES") + "/preview.png");
 }
 
+TEST_F(Preview, TheShownPageIsTheCurrentPageOfTheReport)
+{
+    TFdyPreview1 w;
+    w.setReport(pagesOf(3));
+    for (int page : {1, 3, 2, 2}) {
+        w.goToPage(page);
+        EXPECT_EQ(w.shownPage().texts(), w.report().pages.at(page - 1).texts()) << page;
+    }
+    // A new report replaces the page shown.
+    Rpt::Report r;
+    r.paperMm = QSizeF(100, 100);
+    Rpt::Item label;
+    label.name = "L";
+    label.text = "另一份";
+    label.rect = QRectF(0, 0, 50, 10);
+    r.band(Rpt::BandKind::PageHeader).height = 10;
+    r.band(Rpt::BandKind::PageHeader).add(label);
+    w.setReport(r.layOut(Rpt::ListSource()));
+    EXPECT_EQ(s(w.shownPage().texts().join('|')), "另一份");
+}
+
 TEST_F(Preview, PageCountFollowsTheRendering)
 {
     TFdyPreview1 w;

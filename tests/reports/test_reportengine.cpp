@@ -163,6 +163,35 @@ TEST(ReportEngine, ProgressReportsEveryPage)
     EXPECT_EQ(lastPercent, 100);
 }
 
+TEST(ReportEngine, PagesAreLaidOutWhenReadFromTheirOwnCopyOfTheRows)
+{
+    Rpt::Rendered out;
+    {
+        Rpt::ListSource src = rows(20, "2.5");
+        out = smallReport(true, true).layOut(src);
+        src.addRow({"later", "100"}); // not part of the report
+    }
+    // 5 rows on page 1 (title), 7 on page 2, 8 left: 7 on page 3, 1 and the summary on page 4.
+    ASSERT_EQ(out.pageCount(), 4);
+    QStringList seen;
+    int number = 0;
+    for (const Rpt::Page &page : out.pages) {
+        ++number;
+        EXPECT_EQ(s(page.find("P")[0].text), "（" + std::to_string(number)) << number;
+        for (const Rpt::Command &c : page.find("D"))
+            seen << c.text;
+    }
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(seen.size(), 20);
+    EXPECT_EQ(s(seen.first()), "row1");
+    EXPECT_EQ(s(seen.last()), "row20");
+    EXPECT_EQ(out.pages[3].find("D").size(), 1);
+    EXPECT_EQ(s(out.pages.last().find("S")[0].text), "50");
+    EXPECT_EQ(out.pages[1].texts(), out.pages.at(1).texts());
+    EXPECT_TRUE(out.pages.value(4).commands.isEmpty());
+    EXPECT_TRUE(Rpt::Rendered().pages.isEmpty());
+}
+
 TEST(ReportEngine, LinesAndFramesBecomeLineCommands)
 {
     Rpt::Report r;

@@ -195,6 +195,49 @@ TEST_F(Forms, ReadingTheRowsLeavesTheQueryAndItsGridsAlone)
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST_F(Forms, ThePagesKeepTheRowsAsTheyWereWhenPrinted)
+{
+    // Pages are laid out when they are read, from a snapshot taken at
+    // printing: later changes of the query, its closing included, do not reach
+    // them, and neither does a row deleted and re-read.
+    addStock("A", "1", "1", "1.5");
+    addStock("B", "2", "1", "2.25");
+    Dataset q(db.connection(), "sp");
+    open(q, "select * from sp order by id");
+    const Rpt::Rendered out = ReportForms::render(withHeading(ReportForms::request(Caller::TFkcfx1Stock)), q);
+    ASSERT_TRUE(db.connection().exec("delete from sp where txm = 'A'"));
+    ASSERT_TRUE(q.refresh());
+    ASSERT_TRUE(q.sortBy("txm", Qt::DescendingOrder));
+    const Rpt::Rendered copy = out;
+    q.close();
+    for (const Rpt::Rendered *r : {&out, &copy}) {
+        ASSERT_EQ(r->pageCount(), 1);
+        QStringList codes;
+        for (const Rpt::Command &c : r->pages[0].find("QRD1"))
+            codes << c.text;
+        EXPECT_EQ(s(codes.join(',')), "A,B");
+        EXPECT_EQ(s(r->pages[0].find("e2")[0].text), "3.75");
+    }
+    // Reading a page again gives the same page.
+    EXPECT_EQ(out.pages[0].texts(), out.pages.first().texts());
+    EXPECT_TRUE(out.pages.value(1).commands.isEmpty());
+}
+
+TEST_F(Forms, AFormWithoutDataFieldsStillHasAPageForItsRows)
+{
+    // A detail band of lines only still takes a row of room per record.
+    addSuppliers(RowsPerPage + 1);
+    Dataset q(db.connection(), "ghs");
+    open(q, "select * from ghs");
+    Rpt::Report rep = ReportForms::build(withHeading(ReportForms::request(Caller::TFghs1)));
+    for (Rpt::Band &b : rep.bands)
+        b.items.removeIf([](const Rpt::Item &i) { return i.kind == Rpt::ItemKind::DataText; });
+    ASSERT_TRUE(rep.fields().isEmpty());
+    const Rpt::Rendered out = rep.layOut(Rpt::DatasetSource(q, rep.fields()));
+    ASSERT_EQ(out.pageCount(), 2);
+    EXPECT_EQ(s(out.pages.last().find("QRSysData1")[0].text), "（2）");
+}
+
 TEST_F(Forms, CallersReplaceTitlesAndBindTheirFields)
 {
     ASSERT_TRUE(db.connection().exec(

@@ -121,6 +121,23 @@ TEST_F(ReportsTest, TheDetailOpensOnTodaysBillsAndQueriesByType)
         q.dateRange()->toEdit()->setDate(QDate(2024, 3, 5));
     });
     EXPECT_EQ(shown(*w.dataset(), {"dh", "txm", "sl"}), QStringList{c + "|A001|-1"});
+
+    // Printed with the totals of the status bar.
+    QStringList printed;
+    Modal::setHandler([&](QDialog &dlg) {
+        if (auto *p = qobject_cast<TFdyPreview1 *>(&dlg))
+            printed = p->report().pages.value(0).texts();
+        return int(QDialog::Rejected);
+    });
+    click(&w, "SB88");
+    Modal::setHandler({});
+    for (const char *text : {"示例美容美发店会员消费明细", "2024-03-05", "洗发水", "-1", "-100"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << " in " << s(printed.join(u','));
+    w.dataset()->close();
+    msgs.clear();
+    click(&w, "SB88");
+    click(&w, "SB99");
+    EXPECT_EQ(msgs.texts(), QStringList(2, QStringLiteral("数据表未打开，请先查询！")));
 }
 
 TEST_F(ReportsTest, StatisticsGroupedThreeWaysAndByType)
