@@ -111,6 +111,16 @@ bool purchaseStatisticsIndex(Connection &c, QString *)
                       "create index ix_cgfx_goods on cgfx(txm, ppgg, dw, sl, je)"});
 }
 
+// Step 8. The window layout each operator left: a window's size (`xm` empty)
+// and the widths of the grid columns the operator dragged (`xm` the field).
+bool windowLayouts(Connection &c, QString *)
+{
+    return runAll(c, {"create table ckbj (id integer primary key autoincrement, yh text not null default '', "
+                      "ck text not null default '', xm text not null default '', "
+                      "kd integer not null default 0, gd integer not null default 0)",
+                      "create index ix_ckbj_yh on ckbj(yh, ck)"});
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -152,6 +162,7 @@ const std::vector<Step> &steps()
         {5, "小票打印机端口 danwei.xpdk", receiptPort},
         {6, "消费统计索引 ix_xsfx_goods", salesStatisticsIndex},
         {7, "采购统计索引 ix_cgfx_goods", purchaseStatisticsIndex},
+        {8, "窗口布局 ckbj：每位操作员的窗口大小和列宽", windowLayouts},
     };
     return all;
 }

@@ -113,6 +113,9 @@ std::vector<Table> makeTables()
           {"zs", N, "赠送金额"}}},
         // The shop's top-up bonus tiers: paid at least `je` gives `zs`.
         {"czzs", "充值赠送", {{"je", N, "充值满"}, {"zs", N, "赠送"}}},
+        // The window layout each operator left: a window's size (`xm` empty)
+        // and the widths of the columns dragged (`xm` the field).
+        {"ckbj", "窗口布局", {{"yh", T, "操作员"}, {"ck", T, "窗口"}, {"xm", T, "列"}, {"kd", I, "宽度"}, {"gd", I, "高度"}}},
         {"duihuan",
          "积分兑换赠品",
          {{"rq", D, "日期"},
@@ -314,6 +317,7 @@ const char *const Indexes[] = {
     "create index ix_zp_triple on zp(txm, ppgg, dw)",
     "create index ix_dj_dj on dj(dj)",
     "create index ix_kh_bm on kh(bm)",
+    "create index ix_ckbj_yh on ckbj(yh, ck)",
     "create index ix_kh_kkrq on kh(kkrq)",
     "create index ix_czfx_rq on czfx(rq)",
     "create index ix_czfx_hybm on czfx(hybm)",

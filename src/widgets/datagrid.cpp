@@ -1,7 +1,9 @@
 #include "datagrid.h"
 
 #include "db/dataset.h"
+#include "layoutstore.h"
 #include "look.h"
+#include "core/session.h"
 #include "msg.h"
 
 #include <QGuiApplication>
@@ -48,9 +50,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
             sortByTitle(section);
     });
     // A width the operator drags stays.
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
         if (!m_fitting && m_model && (QGuiApplication::mouseButtons() & Qt::LeftButton))
-            m_dragged.insert(m_model->field(section).toLower());
+            keepWidth(section, width);
     });
 }
 
@@ -96,9 +98,11 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     if (!m_model)
         return;
-    // New columns are sized afresh.
+    // New columns are sized afresh, but for the widths the operator dragged.
     m_dragged.clear();
     m_fitted.clear();
+    for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it)
+        m_dragged.insert(it.key());
     m_model->setColumns(columns);
 }
 
@@ -161,15 +165,67 @@ int DataGrid::fittedWidth(int column) const
     return width;
 }
 
+void DataGrid::keepWidth(int column, int width)
+{
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return;
+    const QString field = m_model->field(column).toLower();
+    m_dragged.insert(field);
+    m_kept.insert(field, width);
+    if (columnWidth(column) != width) {
+        m_fitting = true;
+        setColumnWidth(column, width);
+        m_fitting = false;
+    }
+}
+
+QString DataGrid::layoutKey() const
+{
+    for (const QWidget *w = this; w; w = w->parentWidget())
+        if (w->objectName().startsWith(QLatin1String("TF")))
+            return w->objectName();
+    return {};
+}
+
+// The widths the operator dragged in this window before, once.
+void DataGrid::readLayout()
+{
+    if (m_layoutRead || !dataset())
+        return;
+    const QString key = layoutKey();
+    if (key.isEmpty())
+        return;
+    m_layoutRead = true;
+    const QHash<QString, int> saved =
+        LayoutStore::columnWidths(dataset()->connection(), Session::current().operatorName(), key);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        m_dragged.insert(it.key());
+        m_kept.insert(it.key(), it.value());
+    }
+}
+
+void DataGrid::hideEvent(QHideEvent *event)
+{
+    if (!m_kept.isEmpty() && dataset())
+        LayoutStore::saveColumnWidths(dataset()->connection(), Session::current().operatorName(), layoutKey(), m_kept);
+    QTableView::hideEvent(event);
+}
+
 void DataGrid::fitColumns()
 {
     if (!m_model)
         return;
+    readLayout();
     m_fitting = true;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const QString field = m_model->field(c).toLower();
-        if (isColumnHidden(c) || m_dragged.contains(field))
+        if (isColumnHidden(c))
             continue;
+        if (m_dragged.contains(field)) {
+            if (m_kept.contains(field) && columnWidth(c) != m_kept.value(field))
+                setColumnWidth(c, m_kept.value(field));
+            continue;
+        }
         // Columns only grow, so that a narrower result does not make them jump.
         const int width = std::max(fittedWidth(c), m_fitted.value(field));
         m_fitted.insert(field, width);

@@ -16,7 +16,8 @@ class Dataset;
 // Columns size themselves: at every new result each column grows to its title
 // and to the values of the first screen of rows, a value counting for at most
 // CapChars characters; a value wider than its column shows whole as the
-// cell's tooltip. A column the operator has dragged keeps its width.
+// cell's tooltip. A column the operator has dragged keeps its width, also
+// the next time the operator opens the window (LayoutStore).
 //
 // A query that fails to open is reported here ("数据读取失败：…", caption
 // "错误"), once however many grids show it, so that no list ever shows a
@@ -59,6 +60,13 @@ public:
     bool titleSort() const { return m_titleSort; }
     // What a click on the title of `column` does.
     void sortByTitle(int column);
+    // What dragging the edge of `column` to `width` does: the width stays,
+    // and is kept for the operator when the grid hides.
+    void keepWidth(int column, int width);
+
+    // The window the grid's layout is kept for: the nearest window of the
+    // program's own (objectName "TF…"), "" when there is none.
+    QString layoutKey() const;
 
 signals:
     // The row under a double click (the dataset's current row by then).
@@ -68,6 +76,7 @@ signals:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
@@ -84,4 +93,7 @@ private:
     bool m_fitting = false;
     QSet<QString> m_dragged;      // fields whose column the operator sized
     QHash<QString, int> m_fitted; // field -> width the grid gave it
+    QHash<QString, int> m_kept;   // field -> width the operator dragged it to
+    bool m_layoutRead = false;
+    void readLayout();
 };

@@ -1,5 +1,10 @@
 #include "mdichildren.h"
 
+#include "layoutstore.h"
+#include "core/session.h"
+#include "db/datamodule.h"
+
+#include <QEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QTimer>
@@ -30,6 +35,44 @@ void keepNaturalSize(QMdiSubWindow *frame)
                              });
                          }
                      });
+}
+
+namespace {
+
+// Keeps a frame's size in the layout store when it closes (not while it is
+// maximized or minimized: then the size it had before stays).
+class SizeKeeper : public QObject
+{
+public:
+    SizeKeeper(QMdiSubWindow *frame, const QString &window) : QObject(frame), m_window(window) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *frame = qobject_cast<QMdiSubWindow *>(watched);
+        if (frame && event->type() == QEvent::Close && DM1 && !m_window.isEmpty()
+            && !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+            LayoutStore::saveWindowSize(DM1->ADOC1, Session::current().operatorName(), m_window, frame->size());
+        return false;
+    }
+
+private:
+    QString m_window;
+};
+
+} // namespace
+
+QSize rememberedSize(const QWidget *widget)
+{
+    if (!DM1 || !widget || widget->objectName().isEmpty())
+        return {};
+    return LayoutStore::windowSize(DM1->ADOC1, Session::current().operatorName(), widget->objectName());
+}
+
+void rememberSizeOnClose(QMdiSubWindow *frame, const QString &window)
+{
+    if (window.isEmpty())
+        return;
+    frame->installEventFilter(new SizeKeeper(frame, window));
 }
 
 } // namespace MdiChildren

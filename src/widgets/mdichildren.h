@@ -22,6 +22,11 @@ inline QMdiArea *areaOf(QWidget *widget)
 bool hasNaturalSize(const QWidget *widget);
 void keepNaturalSize(QMdiSubWindow *frame);
 
+// The size the operator left the window at (by objectName), or an invalid
+// size; and the filter that keeps the frame's size when it closes.
+QSize rememberedSize(const QWidget *widget);
+void rememberSizeOnClose(QMdiSubWindow *frame, const QString &window);
+
 // The open child whose widget is a T, or nullptr.
 template <class T>
 T *find(QMdiArea *area)
@@ -55,8 +60,15 @@ T *activateOrCreate(QMdiArea *area, const std::function<T *()> &create)
     const bool natural = hasNaturalSize(w);
     if (natural)
         keepNaturalSize(sub);
-    // The frame takes the window's own preferred size, within the area.
+    // The frame takes the size the operator left it at, else the window's
+    // own preferred size, within the area.
     QSize size = sub->sizeHint();
+    if (!natural) {
+        const QSize kept = rememberedSize(w);
+        if (kept.isValid())
+            size = kept;
+        rememberSizeOnClose(sub, w->objectName());
+    }
     const QSize room = area->viewport()->size();
     if (room.width() > 100 && room.height() > 100)
         size = size.boundedTo(room);

@@ -4,11 +4,15 @@
 #include "support/msgrecorder.h"
 #include "widgets/datagrid.h"
 #include "widgets/listwindow.h"
+#include "widgets/layoutstore.h"
 #include "widgets/look.h"
+#include "core/session.h"
+#include "support/tempdb.h"
 #include "widgets/picker.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <memory>
 
 namespace {
 
@@ -59,6 +63,58 @@ TEST_F(GridSizingTest, ColumnsFitTheirTitleAndValuesUpToTheCap)
     grid.setColumns({{QStringLiteral("mc"), QStringLiteral("会员姓名")}});
     EXPECT_LT(grid.columnWidth(0), wide);
     EXPECT_GE(grid.columnWidth(0), textWidth(QStringLiteral("张三")));
+}
+
+// A width the operator drags is kept in the database for that operator and
+// window, and the next grid of the window takes it; another operator's
+// window fits its columns as usual.
+TEST_F(GridSizingTest, DraggedWidthsAreKeptPerOperatorAndWindow)
+{
+    const auto window = [this] {
+        auto w = std::make_unique<QWidget>();
+        w->setObjectName(QStringLiteral("TFtest1"));
+        auto *g = new DataGrid(w.get());
+        g->setObjectName(QStringLiteral("DBGrid1"));
+        g->setDataset(&q);
+        g->setColumns({{QStringLiteral("bm"), QStringLiteral("会员卡号")}, {QStringLiteral("mc"), QStringLiteral("会员姓名")}});
+        w->resize(600, 300);
+        w->show();
+        return w;
+    };
+    const auto gridOf = [](QWidget &w) { return w.findChild<DataGrid *>(QStringLiteral("DBGrid1")); };
+    Session::current().start(QStringLiteral("甲"), {});
+    {
+        auto w = window();
+        EXPECT_EQ(gridOf(*w)->layoutKey(), QStringLiteral("TFtest1"));
+        const int fitted = gridOf(*w)->columnWidth(0);
+        gridOf(*w)->keepWidth(1, 333);
+        q.setStatement(QStringLiteral("select * from kh order by id"));
+        ASSERT_TRUE(q.open());
+        EXPECT_EQ(gridOf(*w)->columnWidth(1), 333);
+        EXPECT_EQ(gridOf(*w)->columnWidth(0), fitted);
+    } // closed: the width is kept
+    {
+        auto w = window();
+        EXPECT_EQ(gridOf(*w)->columnWidth(1), 333);
+    }
+    Session::current().start(QStringLiteral("乙"), {});
+    {
+        auto w = window();
+        EXPECT_LT(gridOf(*w)->columnWidth(1), 200);
+    }
+    Session::current().start(QString(), {});
+}
+
+TEST(LayoutStore, AWindowSizeIsKeptPerOperator)
+{
+    TempDb db;
+    EXPECT_FALSE(LayoutStore::windowSize(db.connection(), "甲", "TFkh1").isValid());
+    EXPECT_TRUE(LayoutStore::saveWindowSize(db.connection(), "甲", "TFkh1", QSize(900, 500)));
+    EXPECT_TRUE(LayoutStore::saveWindowSize(db.connection(), "甲", "TFkh1", QSize(1000, 600)));
+    EXPECT_EQ(LayoutStore::windowSize(db.connection(), "甲", "TFkh1"), QSize(1000, 600));
+    EXPECT_FALSE(LayoutStore::windowSize(db.connection(), "乙", "TFkh1").isValid());
+    EXPECT_FALSE(LayoutStore::windowSize(db.connection(), "甲", "TFsp1").isValid());
+    EXPECT_EQ(db.connection().scalar("select count(*) from ckbj")->toInteger(), 1);
 }
 
 TEST_F(GridSizingTest, OnlyTheFirstScreenOfRowsCounts)
