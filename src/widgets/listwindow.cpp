@@ -43,34 +43,35 @@ ListWindow::ListWindow(Dataset *dataset, QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(bar);
 
+    // A band above the grid: a line of text on a colour.
+    const auto band = [this, layout](const QString &name, const char *colour, QWidget *content) {
+        auto *frame = new QFrame(this);
+        frame->setObjectName(name);
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(name, QLatin1String(colour)));
+        auto *row = new QHBoxLayout(frame);
+        row->setContentsMargins(6, 2, 6, 2);
+        content->setParent(frame);
+        row->addWidget(content);
+        row->addStretch(1);
+        frame->hide();
+        layout->addWidget(frame);
+        return frame;
+    };
     // "数据已更新": the data of a long list changed; the operator re-reads.
-    m_refreshBar = new QFrame(this);
-    m_refreshBar->setObjectName(QStringLiteral("refreshBar"));
-    m_refreshBar->setStyleSheet(QStringLiteral("QFrame#refreshBar { background: #fff4c2; }"));
-    auto *refreshLayout = new QHBoxLayout(m_refreshBar);
-    refreshLayout->setContentsMargins(6, 2, 6, 2);
-    refreshLayout->addWidget(new QLabel(QStringLiteral("数据已更新"), m_refreshBar));
-    auto *refresh = new QPushButton(QStringLiteral("刷新"), m_refreshBar);
+    auto *stale = new QWidget;
+    auto *staleRow = new QHBoxLayout(stale);
+    staleRow->setContentsMargins(0, 0, 0, 0);
+    staleRow->addWidget(new QLabel(QStringLiteral("数据已更新"), stale));
+    auto *refresh = new QPushButton(QStringLiteral("刷新"), stale);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setFocusPolicy(Qt::NoFocus);
     connect(refresh, &QPushButton::clicked, this, &ListWindow::reread);
-    refreshLayout->addWidget(refresh);
-    refreshLayout->addStretch(1);
-    m_refreshBar->hide();
-    layout->addWidget(m_refreshBar);
-
+    staleRow->addWidget(refresh);
+    m_refreshBar = band(QStringLiteral("refreshBar"), "#fff4c2", stale);
     // Says why a row outside the query's conditions is shown.
-    m_savedBar = new QFrame(this);
-    m_savedBar->setObjectName(QStringLiteral("savedBar"));
-    m_savedBar->setStyleSheet(QStringLiteral("QFrame#savedBar { background: #dcefff; }"));
-    auto *savedLayout = new QHBoxLayout(m_savedBar);
-    savedLayout->setContentsMargins(6, 2, 6, 2);
-    auto *savedNote = new QLabel(savedOutsideText(), m_savedBar);
+    auto *savedNote = new QLabel(savedOutsideText());
     savedNote->setObjectName(QStringLiteral("savedNote"));
-    savedLayout->addWidget(savedNote);
-    savedLayout->addStretch(1);
-    m_savedBar->hide();
-    layout->addWidget(m_savedBar);
+    m_savedBar = band(QStringLiteral("savedBar"), "#dcefff", savedNote);
 
     m_split->setChildrenCollapsible(false);
     m_split->addWidget(m_grid);

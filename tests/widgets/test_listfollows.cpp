@@ -21,11 +21,11 @@ struct MemberList
         w.setPanels(2);
         w.setRecount([this] { w.setPanelMoney(1, ListQuery::sumShown(*w.dataset(), QStringLiteral("ye"))); });
     }
-    void query(const char *above)
+    void query(int above)
     {
         ListQuery::run(*w.dataset(), {QStringLiteral("select * from kh"), QStringLiteral("where ye > :ye"),
                                       QStringLiteral("order by id")},
-                       {{":ye", QString::fromLatin1(above)}});
+                       {{":ye", Money::fromInt(above)}});
         w.recount();
     }
     QStringList shown() const
@@ -53,8 +53,8 @@ TEST_F(ListFollowsTest, AChangeRereadsRowsAndTotalsKeepingRowAndSort)
     fill();
     Changes::hub().flush();
     MemberList list(q);
-    list.query("-100");
-    ASSERT_EQ(list.shown(), (QStringList{"1003", "1001", "1002"}));
+    list.query(-100);
+    ASSERT_EQ(list.shown(), (QStringList{"0", "1003", "1001", "1002"}));
     EXPECT_EQ(s(list.w.panelText(1)), "117.25");
     ASSERT_TRUE(q.sortBy(QStringLiteral("bm"), Qt::DescendingOrder));
     ASSERT_TRUE(q.locate(QStringLiteral("bm"), QStringLiteral("1001")));
@@ -65,22 +65,32 @@ TEST_F(ListFollowsTest, AChangeRereadsRowsAndTotalsKeepingRowAndSort)
     ASSERT_TRUE(c.exec(QStringLiteral("update kh set ye = 300000 where bm = '1003'")));
     ASSERT_TRUE(c.exec(QStringLiteral("delete from kh where bm = '1002'")));
     Changes::hub().flush();
-    EXPECT_EQ(list.shown(), (QStringList{"1003", "1001", "1000"})); // still by bm descending
-    EXPECT_EQ(s(list.w.panelText(1)), "57");
+    EXPECT_EQ(list.shown(), (QStringList{"1003", "1001", "1000", "0"})); // still by bm descending
+    EXPECT_EQ(s(list.w.panelText(1)), "55");
     EXPECT_EQ(s(q.text(QStringLiteral("bm"))), "1001");
     EXPECT_EQ(q.sortField(), QStringLiteral("bm"));
 
     // The current row gone: the list stays near it.
     ASSERT_TRUE(c.exec(QStringLiteral("delete from kh where bm = '1001'")));
     Changes::hub().flush();
-    EXPECT_EQ(list.shown(), (QStringList{"1003", "1000"}));
+    EXPECT_EQ(list.shown(), (QStringList{"1003", "1000", "0"}));
     EXPECT_GE(q.current(), 0);
 
     // A change of another table leaves the list alone; a closed query stays closed.
-    ASSERT_TRUE(c.exec(QStringLiteral("update kh set ye = 0 where bm = '1003'")));
+    {
+        QSignalBlocker quiet(&Changes::hub());
+        ASSERT_TRUE(c.exec(QStringLiteral("update kh set ye = 0 where bm = '1003'")));
+        Changes::hub().flush();
+    }
     Change other;
     other.tables = {QStringLiteral("sp")};
+    Changes::hub().announce(other);
+    Changes::hub().flush();
+    EXPECT_EQ(s(list.w.panelText(1)), "35");
     q.close();
+    Changes::hub().announce(other);
+    other.tables = {QStringLiteral("kh")};
+    Changes::hub().announce(other);
     Changes::hub().flush();
     EXPECT_FALSE(q.isOpen());
     list.w.reread();
@@ -92,7 +102,7 @@ TEST_F(ListFollowsTest, ALongListShowsTheBarAndRereadsOnlyWhenAsked)
     fill();
     Changes::hub().flush();
     MemberList list(q);
-    list.query("-100");
+    list.query(-100);
     RereadLimit limit(2);
     EXPECT_FALSE(list.barShown("refreshBar"));
     ASSERT_TRUE(db.connection().exec(QStringLiteral("update kh set ye = 0 where bm = '1003'")));
@@ -107,7 +117,7 @@ TEST_F(ListFollowsTest, ALongListShowsTheBarAndRereadsOnlyWhenAsked)
     ASSERT_TRUE(db.connection().exec(QStringLiteral("update kh set ye = 10000 where bm = '1003'")));
     Changes::hub().flush();
     EXPECT_TRUE(list.w.isStale());
-    list.query("0");
+    list.query(0);
     EXPECT_FALSE(list.w.isStale());
     EXPECT_EQ(list.shown(), (QStringList{"1003", "1001"}));
 }
@@ -116,7 +126,7 @@ TEST_F(ListFollowsTest, ARowSavedOutsideTheConditionsIsShownAndMarkedUntilTheNex
 {
     fill();
     MemberList list(q);
-    list.query("50"); // 1003 only
+    list.query(50); // 1003 only
     ASSERT_EQ(list.shown(), QStringList{"1003"});
     ASSERT_TRUE(db.connection().exec(
         QStringLiteral("insert into kh (bm, mc, ye, ztbj) values ('2001', '刚存', 10000, '可用')")));
@@ -135,7 +145,7 @@ TEST_F(ListFollowsTest, ARowSavedOutsideTheConditionsIsShownAndMarkedUntilTheNex
     EXPECT_EQ(s(list.w.panelText(1)), "102.5");
 
     // A row inside the conditions is not marked; the next query drops the mark.
-    list.query("50");
+    list.query(50);
     EXPECT_EQ(list.shown(), QStringList{"1003"});
     EXPECT_FALSE(list.barShown("savedBar"));
     EXPECT_TRUE(list.w.savedOutside().isEmpty());
