@@ -112,6 +112,7 @@ DebtList::DebtList(Side side, QWidget *parent) : ListWindow(&debtQuery(side), pa
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(2, QStringLiteral("0"));
     setPanelText(4, QStringLiteral("默认显示全部数据"));
+    setRecount([this] { showTotal(); });
     openAll();
     grid()->fitColumns();
 }
