@@ -2,6 +2,8 @@
 
 #include "connection.h"
 
+#include <algorithm>
+
 namespace DocNumbers {
 namespace {
 
@@ -48,6 +50,25 @@ std::optional<bool> inUse(Connection &c, Kind kind, const QString &number)
             return true;
     }
     return false;
+}
+
+// The greatest counter of the day among the stored numbers of the kind (rows
+// written before the counter existed, or by hand): the counter never goes
+// below them.
+std::optional<int> storedLast(Connection &c, Kind kind, const QString &day)
+{
+    const QStringList tables = kind == Kind::XS ? QStringList{QStringLiteral("xsglz"), QStringLiteral("ysfx")}
+                                                : QStringList{table(kind)};
+    int last = 0;
+    for (const QString &t : tables) {
+        const auto v = c.scalar(QStringLiteral("select max(dh) from %1 where dh >= :lo and dh <= :hi").arg(t),
+                                {{":lo", prefix(kind) + day + QStringLiteral("0000")},
+                                 {":hi", prefix(kind) + day + QStringLiteral("9999")}});
+        if (!v)
+            return std::nullopt;
+        last = std::max(last, counterOf(v->toText()).value_or(0));
+    }
+    return last;
 }
 
 // The first counter after `last` whose number no stored row carries.
@@ -123,10 +144,11 @@ std::optional<QString> take(Connection &c, Kind kind, const QDate &today, QStrin
     if (!tx.isActive())
         return failed(c, error);
     const auto last = lastCounter(c, kind, day);
-    if (!last)
+    const auto stored = storedLast(c, kind, day);
+    if (!last || !stored)
         return failed(c, error);
     int counter = 0;
-    const auto number = firstFree(c, kind, day, *last, error, &counter);
+    const auto number = firstFree(c, kind, day, std::max(*last, *stored), error, &counter);
     if (!number)
         return std::nullopt;
     const bool written =
@@ -144,10 +166,11 @@ std::optional<QString> peek(Connection &c, Kind kind, const QDate &today, QStrin
 {
     const QString day = dayText(today);
     const auto last = lastCounter(c, kind, day);
-    if (!last)
+    const auto stored = storedLast(c, kind, day);
+    if (!last || !stored)
         return failed(c, error);
     int counter = 0;
-    return firstFree(c, kind, day, *last, error, &counter);
+    return firstFree(c, kind, day, std::max(*last, *stored), error, &counter);
 }
 
 bool giveBack(Connection &c, const QString &number)

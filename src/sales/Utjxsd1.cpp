@@ -731,10 +731,14 @@ void TFtjxsd1::newBill()
 {
     if (!m_bill)
         return;
-    const Bill::Result r = m_bill->openNew(Clock::today());
-    if (!r.ok()) {
-        numberRefused(r);
-        return;
+    // A new bill never saved stays what it is, with its lines: its number
+    // would be the next one anyway.
+    if (!m_bill->isOpen() || !m_bill->isNew()) {
+        const Bill::Result r = m_bill->openNew(Clock::today());
+        if (!r.ok()) {
+            numberRefused(r);
+            return;
+        }
     }
     setWindowTitle(QStringLiteral("新增会员消费单"));
     showNumber();
@@ -982,7 +986,7 @@ void TFtjxsd1::closeEvent(QCloseEvent *event)
 {
     m_closing = true;
     if (m_bill) {
-        const Bill::Result r = m_bill->leave();
+        const Bill::Result r = m_bill->leaveAll();
         if (!r.ok())
             Msg::error(this, QStringLiteral("清理未保存的明细失败：") + r.error);
     }

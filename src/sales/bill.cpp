@@ -29,10 +29,28 @@ Bill::Result Bill::leave()
     return {Status::Ok, {}};
 }
 
+Bill::Result Bill::leaveAll()
+{
+    if (Result r = leave(); !r.ok())
+        return r;
+    if (m_waiting.isEmpty())
+        return {Status::Ok, {}};
+    m_number = m_waiting;
+    m_mode = Posting::Mode::New;
+    m_waiting.clear();
+    return leave();
+}
+
 Bill::Result Bill::openNew(const QDate &today)
 {
     if (Result r = leave(); !r.ok())
         return r;
+    if (!m_waiting.isEmpty()) {
+        m_number = m_waiting;
+        m_mode = Posting::Mode::New;
+        m_waiting.clear();
+        return {Status::Ok, {}};
+    }
     QString why;
     const auto number = DocNumbers::take(m_c, DocNumbers::Kind::XS, today, &why);
     if (!number)
@@ -80,12 +98,19 @@ Bill::Result Bill::takeBack(const QString &dh)
         return {Status::Failed, m_c.errorText()};
     const QString before = m_number;
     const Posting::Mode beforeMode = m_mode;
-    if (Result r = leave(); !r.ok())
+    const QString waitingBefore = m_waiting;
+    if (isOpen() && isNew() && m_waiting.isEmpty()) {
+        // The new bill waits with its lines.
+        m_waiting = m_number;
+        m_number.clear();
+    } else if (Result r = leave(); !r.ok()) {
         return r;
+    }
     if (!tx.commit()) {
         // Undone whole: the bill open before is still open.
         m_number = before;
         m_mode = beforeMode;
+        m_waiting = waitingBefore;
         return {Status::Failed, m_c.errorText()};
     }
     m_number = dh;

@@ -58,13 +58,17 @@ public:
     bool isNew() const { return m_mode == Posting::Mode::New; }
     bool isOpen() const { return !m_number.isEmpty(); }
 
-    // Leaves the bill open now and opens a new one of `today`.
+    // Leaves the bill open now and opens a new one of `today` (the new bill
+    // waiting, when there is one).
     Result openNew(const QDate &today);
-    // Leaves the bill open now and takes back the held bill `dh`.
+    // Takes back the held bill `dh`. A new bill open now waits with its lines
+    // and its number, and is open again with the next openNew(); a held bill
+    // open now is left.
     Result takeBack(const QString &dh);
-    // Leaves the bill open now without saving it (the window closes, or
-    // another bill opens).
+    // Leaves the bill open now without saving it (another bill opens).
     Result leave();
+    // Leaves the bill open now and a new bill waiting (the till closes).
+    Result leaveAll();
     // Once, when the till opens: what tills that are no longer running left.
     LineRules::Result mendLeftovers();
 
@@ -88,4 +92,6 @@ private:
     qint64 m_till;
     QString m_number;
     Posting::Mode m_mode = Posting::Mode::New;
+    // A new bill put aside while a held bill is open.
+    QString m_waiting;
 };

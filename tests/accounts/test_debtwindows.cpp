@@ -2,6 +2,8 @@
 // payments and receipts lists driven as an operator drives them.
 #include "accountsfixture.h"
 
+#include "db/docnumbers.h"
+
 #include "accounts/Ucxfkfx1.h"
 #include "accounts/Ucxyffx1.h"
 #include "accounts/Ufkfx1.h"
@@ -136,6 +138,28 @@ TEST_F(DebtWindowsTest, EmptyAndClosedListsAreRefused)
     EXPECT_EQ(msgs.texts(), QStringList{"没有数据可反审，请先查询！"});
 }
 
+// Another till saves a payable while this dialog shows the next number: the
+// row is saved under the next free one and the operator is told which.
+TEST_F(DebtWindowsTest, ANumberTakenMeanwhileIsSavedUnderTheNextAndSaid)
+{
+    TFyffx1 list;
+    list.show();
+    on("TFtjyffx1", [&](QDialog &d) {
+        auto &dlg = static_cast<DebtDialog &>(d);
+        EXPECT_EQ(s(dlg.dh->text()), "YF202403080001");
+        EXPECT_TRUE(DocNumbers::take(DM1->ADOC1, DocNumbers::Kind::YF, QDate(2024, 3, 8)).has_value());
+        dlg.Edit1->setText("丽人化妆品");
+        dlg.Edit2->setText("30");
+        dlg.Edit3->setText("张师傅");
+        dlg.saveButton()->click();
+        EXPECT_EQ(s(msgs.lastText()), "单号YF202403080001已被另一台收银机使用，本单已保存为YF202403080002。");
+        EXPECT_EQ(s(dlg.dh->text()), "YF202403080003");
+        return int(QDialog::Rejected);
+    });
+    click(&list, "SB44");
+    EXPECT_EQ(rows("select dh, qk from yffx"), QStringList{"YF202403080002|30"});
+}
+
 TEST_F(DebtWindowsTest, ReceivablesShowCheckoutRowsAndLookUpTheMember)
 {
     exec("insert into ysfx (dh, kdrq, rq, hybm, hymc, qk, jsr, bz) values "
@@ -148,8 +172,8 @@ TEST_F(DebtWindowsTest, ReceivablesShowCheckoutRowsAndLookUpTheMember)
 
     on("TFtjysfx1", [&](QDialog &d) {
         auto &dlg = static_cast<DebtDialog &>(d);
-        // The first YS number of the day continues the bill's counter.
-        EXPECT_EQ(s(dlg.dh->text()), "YS202403080002");
+        // Receivables entered by hand count on their own, apart from bills.
+        EXPECT_EQ(s(dlg.dh->text()), "YS202403080001");
         EXPECT_EQ(shownColumn(*list.dataset(), "dh"), QStringList{"XS202403080001"});
         dlg.Edit1->setText("1001");
         EXPECT_EQ(s(dlg.name->text()), "王五");
@@ -161,12 +185,12 @@ TEST_F(DebtWindowsTest, ReceivablesShowCheckoutRowsAndLookUpTheMember)
         EXPECT_EQ(s(msgs.lastText()), "会员姓名不可为空！");
         dlg.Edit1->setText("1001");
         dlg.saveButton()->click();
-        EXPECT_EQ(s(dlg.dh->text()), "YS202403080003");
+        EXPECT_EQ(s(dlg.dh->text()), "YS202403080002");
         return int(QDialog::Rejected);
     });
     click(&list, "SB44");
     EXPECT_EQ(rows("select dh, hybm, hymc, qk from ysfx where dh like 'YS20240308%'"),
-              QStringList{"YS202403080002|1001|王五|30"});
+              QStringList{"YS202403080001|1001|王五|30"});
 
     // The query matches card number or name.
     on("TFcxyffx1", [&](QDialog &d) {

@@ -9,6 +9,7 @@
 #include "stock/Ukcfx1.h"
 #include "stock/Ustockline.h"
 #include "stock/stockposting.h"
+#include "widgets/moneyedit.h"
 
 #include <QDateEdit>
 #include <QFrame>

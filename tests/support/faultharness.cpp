@@ -86,9 +86,19 @@ QStringList snapshot(Connection &c)
     return all;
 }
 
+// Copies every committed write into the file itself and empties its log
+// ("-wal"), so that the file alone is the database: another connection may
+// hold the file open, and the log would outlive the close.
+void settleLog(Connection &c)
+{
+    if (c.isOpen())
+        c.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+}
+
 QStringList check(Connection &c, const std::function<bool()> &posting)
 {
     const QString path = c.path();
+    settleLog(c);
     c.close();
     QByteArray start;
     {
@@ -102,6 +112,7 @@ QStringList check(Connection &c, const std::function<bool()> &posting)
     // The file is written over in place, so that every connection to it sees
     // the start again.
     const auto restore = [&] {
+        settleLog(c);
         c.close();
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(start) != start.size())
@@ -140,7 +151,18 @@ QStringList check(Connection &c, const std::function<bool()> &posting)
         const bool reported = posting();
         EXPECT_FALSE(reported) << "a failed write is reported as success";
         EXPECT_FALSE(c.inTransaction()) << "the posting leaves its transaction open";
-        EXPECT_EQ(snapshot(c), before) << "the database changed";
+        const QStringList after = snapshot(c);
+        if (after != before) {
+            // Only the rows that differ, so the failure reads.
+            QStringList diff;
+            for (const QString &row : before)
+                if (!after.contains(row))
+                    diff << QStringLiteral("- ") + row;
+            for (const QString &row : after)
+                if (!before.contains(row))
+                    diff << QStringLiteral("+ ") + row;
+            ADD_FAILURE() << "the database changed:\n" << diff.mid(0, 12).join(u'\n').toStdString();
+        }
         restore();
     }
     return writes;
