@@ -159,6 +159,7 @@ TEST_F(StagesTest, AnotherProgramOnTheSameDataIsNamedAndThisOneDoesNotCount)
 {
     TFmain1 &w = mainWindowFor(Admin, QStringLiteral("888888"));
     announce();
+    EXPECT_FALSE(Tills::anyOtherProgram(db.path()));
     const QString backup = backupNow(QStringLiteral("a.bak"));
     ASSERT_TRUE(dm->ADOC1.exec(QStringLiteral("insert into ghs (mc) values ('备份之后')")));
 
@@ -207,6 +208,7 @@ TEST_F(StagesTest, AnotherProgramOnTheSameDataIsNamedAndThisOneDoesNotCount)
             EXPECT_EQ(suppliers(), 2);
         }
         stop();
+        EXPECT_FALSE(Tills::anyOtherProgram(db.path()));
     }
     EXPECT_EQ(backupFiles(), QStringList{QStringLiteral("a.bak")});
 
@@ -344,10 +346,10 @@ TEST_F(StagesTest, BackupsTakenWhileAnotherProgramWritesAreWholeAndNeverRefused)
     // The last one holds every row.
     const QString path = QDir(backups).filePath(QStringLiteral("after.bak"));
     ASSERT_TRUE(DataFiles::backup(dm->ADOC1, path).ok);
+    EXPECT_TRUE(DataFiles::logFiles(path).isEmpty());
     Connection b(path);
     b.setUpgradeOnOpen(false);
     EXPECT_EQ(count(b, QStringLiteral("select count(*) from ghs")) - suppliers0, 300);
-    EXPECT_TRUE(DataFiles::logFiles(path).isEmpty());
 }
 
 } // namespace
