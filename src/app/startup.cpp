@@ -6,6 +6,7 @@
 
 #include "admin/Uhuifu1.h"
 #include "core/tracelog.h"
+#include "db/changes.h"
 #include "db/datamodule.h"
 #include "db/tills.h"
 #include "widgets/modal.h"
@@ -55,6 +56,7 @@ Startup::Startup(const QString &folder)
 Startup::~Startup()
 {
     m_main.reset();
+    m_watch.reset();
     // A program that ends without the main window's exit (the login
     // cancelled) takes its row away too.
     if (m_presence && m_presence->isStarted() && m_dm && m_dm->ADOC1.ensureOpen())
@@ -251,6 +253,7 @@ Startup::Result Startup::run()
     if (splash)
         m_wait(int(std::max<qint64>(0, 1000 - shown.elapsed())));
     DM1 = m_dm.get();
+    m_watch = std::make_unique<ChangeWatch>(m_dm->ADOC1, watchIntervalMs);
 
     m_main = std::make_unique<TFmain1>();
     m_main->setProgramFolder(m_folder);
