@@ -94,12 +94,12 @@ void TFbeifen1::runBackup()
         browse();
         return;
     }
-    DataFiles::letGo(*DM1);
+    // The copy is taken through the open connection: the windows keep
+    // their rows, and other programs may go on working meanwhile.
     const DataFiles::Result r = DataFiles::backup(DM1->ADOC1, target);
     if (r.ok)
         Msg::info(this, QStringLiteral("数据库备份成功！"));
     else
         Msg::info(this, QStringLiteral("数据库备份失败！\n") + r.detail);
-    DataFiles::reconnect(*DM1);
     accept();
 }

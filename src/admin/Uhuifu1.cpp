@@ -1,5 +1,6 @@
 #include "Uhuifu1.h"
 
+#include "Ustage.h"
 #include "datafiles.h"
 
 #include "db/datamodule.h"
@@ -88,17 +89,28 @@ void TFhuifu1::runRestore()
         browse();
         return;
     }
-    if (!Msg::ask(this, QStringLiteral("真的要恢复数据库吗？")))
-        return;
-    DataFiles::FileCheck refusal;
-    refusal.verdict = DataFiles::Verdict::Good;
     TDM1 *dm = m_dm;
     if (!dm)
         return;
-    const DataFiles::Result r
-        = DataFiles::restore(dm->ADOC1, source, m_folder, &refusal, [dm] { DataFiles::letGo(*dm); });
+    DataFiles::FileCheck refusal;
+    refusal.verdict = DataFiles::Verdict::Good;
+    DataFiles::Result r;
+    Stage::Work work;
+    work.kind = Stage::Kind::Restore;
+    work.question = QStringLiteral("真的要恢复数据库吗？");
+    work.beforeLogin = m_beforeLogin;
+    work.run = [&](const Stage::Progress &progress) {
+        progress(10, QStringLiteral("正在检查数据备份文件…"));
+        r = DataFiles::restore(dm->ADOC1, source, m_folder, &refusal, [dm, &progress] {
+            progress(50, QStringLiteral("正在恢复数据库…"));
+            DataFiles::letGo(*dm);
+        });
+        return r.ok;
+    };
+    // Refused, or the question cancelled: the dialog stays.
+    if (!Stage::run(this, *dm, work).ran)
+        return;
     if (r.ok) {
-        DataFiles::reconnect(*dm);
         Msg::info(this, QStringLiteral("数据库恢复成功！\n恢复前的数据已保存为：") + r.keptCopy);
         accept();
         return;

@@ -31,10 +31,15 @@ public:
     void browse();
     void runRestore();
 
+    // At start-up, before the login (a damaged file): there is no operator
+    // and no main window to check, only other programs on the file.
+    void setBeforeLogin(bool before) { m_beforeLogin = before; }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     TDM1 *m_dm = nullptr;
     QString m_folder;
+    bool m_beforeLogin = false;
 };

@@ -1,11 +1,13 @@
 #include "Uqingkong1.h"
 
+#include "Ustage.h"
 #include "clearing.h"
 
 #include "db/datamodule.h"
 #include "widgets/msg.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,20 +56,40 @@ QCheckBox *TFqingkong1::box(const QString &name) const
 
 void TFqingkong1::clearTicked()
 {
-    for (const Clearing::Group &g : Clearing::groups()) {
-        if (!box(g.box)->isChecked())
-            continue;
-        QString error;
-        const bool ok = Clearing::clear(DM1->ADOC1, g, &error);
-        // Open windows show what is left of their tables.
-        for (const QString &name : g.queries)
-            if (Dataset *q = DM1->query(name); q && q->isOpen())
-                q->refresh();
-        if (!ok) {
-            Msg::error(this, g.caption + QStringLiteral("失败：") + error);
-            return;
-        }
+    std::vector<const Clearing::Group *> ticked;
+    for (const Clearing::Group &g : Clearing::groups())
+        if (box(g.box)->isChecked())
+            ticked.push_back(&g);
+    if (ticked.empty()) {
+        Msg::info(this, QStringLiteral("数据清除完毕！"));
+        accept();
+        return;
     }
-    Msg::info(this, QStringLiteral("数据清除完毕！"));
+    QString failure;
+    Stage::Work work;
+    work.kind = Stage::Kind::Clearing;
+    work.question = QStringLiteral("确定要清除选中的数据吗？\n清除之前会自动备份数据库。");
+    work.run = [&](const Stage::Progress &progress) {
+        for (size_t i = 0; i < ticked.size(); ++i) {
+            const Clearing::Group &g = *ticked[i];
+            progress(int(100 * i / ticked.size()), QStringLiteral("正在") + g.caption + QStringLiteral("…"));
+            QString error;
+            // Each group whole or not at all; a failing group stops the rest.
+            if (!Clearing::clear(DM1->ADOC1, g, &error)) {
+                failure = g.caption + QStringLiteral("失败：") + error;
+                return false;
+            }
+        }
+        return true;
+    };
+    const Stage::Outcome done = Stage::run(this, *DM1, work);
+    if (!done.ran)
+        return;
+    const QString saved = QStringLiteral("\n清除前的数据已自动备份到：") + QDir::toNativeSeparators(done.autoBackup);
+    if (!done.ok) {
+        Msg::error(this, failure + saved);
+        return;
+    }
+    Msg::info(this, QStringLiteral("数据清除完毕！") + saved);
     accept();
 }

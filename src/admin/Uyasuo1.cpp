@@ -1,5 +1,6 @@
 #include "Uyasuo1.h"
 
+#include "Ustage.h"
 #include "datafiles.h"
 
 #include "db/datamodule.h"
@@ -43,14 +44,21 @@ TFyasuo1::TFyasuo1(QWidget *parent) : QDialog(parent)
 
 void TFyasuo1::runCompaction()
 {
-    if (Msg::ask(this, QStringLiteral("确定要压缩当前数据库吗？"))) {
+    DataFiles::Result r;
+    Stage::Work work;
+    work.kind = Stage::Kind::Compaction;
+    work.question = QStringLiteral("确定要压缩当前数据库吗？");
+    work.run = [&r](const Stage::Progress &progress) {
+        progress(10, QStringLiteral("正在压缩数据库，请稍候…"));
         DataFiles::letGo(*DM1);
-        const DataFiles::Result r = DataFiles::compact(DM1->ADOC1);
+        r = DataFiles::compact(DM1->ADOC1);
+        return r.ok;
+    };
+    if (Stage::run(this, *DM1, work).ran) {
         if (r.ok)
             Msg::info(this, QStringLiteral("数据库压缩成功！"));
         else
             Msg::info(this, QStringLiteral("数据库压缩失败！\n") + r.detail);
-        DataFiles::reconnect(*DM1);
     }
     accept();
 }

@@ -154,17 +154,20 @@ QString refusalText(const FileCheck &check)
 Result backup(Connection &c, const QString &target)
 {
     Result r;
-    const QString database = c.path();
     const QString tmp = target + QStringLiteral(".tmp");
-    c.close();
     [&] {
         if (QFileInfo(target).isDir() || QFileInfo(tmp).isDir()) {
             r.detail = QStringLiteral("目标是一个文件夹：%1").arg(target);
             return;
         }
-        if (!copyWhole(database, tmp, &r.detail))
+        // The copy is taken through the engine, not from the file: writes
+        // still in the log beside the database are part of it, and another
+        // program writing meanwhile neither stops it nor tears it.
+        if (!c.copyTo(tmp)) {
+            r.detail = c.errorText();
             return;
-        if (!pass(Point::CopyWritten)) {
+        }
+        if (!syncFile(tmp) || !pass(Point::CopyWritten)) {
             r.detail = QStringLiteral("写入中断");
             return;
         }
@@ -179,9 +182,10 @@ Result backup(Connection &c, const QString &target)
         }
         r.ok = true;
     }();
-    if (!r.ok)
+    if (!r.ok) {
         QFile::remove(tmp);
-    c.open();
+        removeLogFiles(tmp);
+    }
     return r;
 }
 
@@ -236,19 +240,25 @@ Result restore(Connection &c, const QString &source, const QString &backupFolder
 
     if (beforeClose)
         beforeClose();
-    c.close();
-    // The database being replaced is kept, so that a wrong restore can be undone.
+    // The database being replaced is kept, so that a wrong restore can be
+    // undone: taken through the engine with what is still in its log; a file
+    // the engine cannot read (damaged) is kept as its bytes.
     QDir folder(backupFolder);
     if (!folder.exists())
         folder.mkpath(QStringLiteral("."));
     QString kept = folder.filePath(keptCopyName(database));
     for (int n = 2; QFileInfo::exists(kept); ++n)
         kept = folder.filePath(QFileInfo(kept).completeBaseName() + QStringLiteral("-%1.bak").arg(n));
-    if (!copyWhole(database, kept, &r.detail)) {
+    const bool keptByEngine = c.copyTo(kept);
+    c.close();
+    if (!keptByEngine && !copyWhole(database, kept, &r.detail)) {
         QFile::remove(tmp);
+        removeLogFiles(tmp);
         return r;
     }
-    if (!pass(Point::BeforeReplace) || !replace(tmp, database)) {
+    // The log of the old data must never be read as part of the new file.
+    removeLogFiles(tmp);
+    if (!pass(Point::BeforeReplace) || !removeLogFiles(database) || !replace(tmp, database)) {
         QFile::remove(tmp);
         QFile::remove(kept);
         r.detail = QStringLiteral("无法替换数据库文件：%1").arg(database);
@@ -258,8 +268,9 @@ Result restore(Connection &c, const QString &source, const QString &backupFolder
     // Opening upgrades a backup of an older version.
     if (!c.open()) {
         r.detail = c.errorText();
+        c.close();
         const QString back = database + QStringLiteral(".undo");
-        if (copyWhole(kept, back, nullptr) && replace(back, database))
+        if (copyWhole(kept, back, nullptr) && removeLogFiles(database) && replace(back, database))
             c.open();
         QFile::remove(back);
         r.keptCopy.clear();
@@ -320,16 +331,41 @@ Result compact(Connection &c)
             r.detail = QStringLiteral("压缩文件检查未通过：") + (check.detail.isEmpty() ? refusalText(check) : check.detail);
             return;
         }
-        if (!pass(Point::BeforeReplace) || !replace(tmp, database)) {
+        // Every write of the log is in the copy; the old log must not be
+        // read as part of the new file.
+        removeLogFiles(tmp);
+        if (!pass(Point::BeforeReplace) || !removeLogFiles(database) || !replace(tmp, database)) {
             r.detail = QStringLiteral("无法替换数据库文件：%1").arg(database);
             return;
         }
         r.ok = true;
     }();
-    if (!r.ok)
+    if (!r.ok) {
         QFile::remove(tmp);
+        removeLogFiles(tmp);
+    }
     c.open();
     return r;
+}
+
+bool removeLogFiles(const QString &databasePath)
+{
+    bool ok = true;
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString f = databasePath + QLatin1String(suffix);
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            ok = false;
+    }
+    return ok;
+}
+
+QStringList logFiles(const QString &databasePath)
+{
+    QStringList out;
+    for (const char *suffix : {"-wal", "-shm", "-journal"})
+        if (QFileInfo::exists(databasePath + QLatin1String(suffix)))
+            out << databasePath + QLatin1String(suffix);
+    return out;
 }
 
 void letGo(TDM1 &dm)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Connection;
@@ -45,9 +46,11 @@ struct Result
 };
 
 // Copies the database of `c` to `target`: written under a temporary name in
-// the target's folder, checked (key, quick check, version) and renamed onto
+// the target's folder through the engine's online backup (every committed
+// write, those still in the write-ahead log included; other programs may go
+// on writing), checked (key, quick check, version) and renamed onto
 // `target`, replacing an older file of that name only when whole. The
-// connection is closed during the copy and opened again after.
+// connection stays open.
 Result backup(Connection &c, const QString &target);
 
 // Replaces the database of `c` with the backup `source`. The backup is copied
@@ -67,6 +70,13 @@ Result restore(Connection &c, const QString &source, const QString &backupFolder
 // + ".tmp"), checked, and renamed over the database. The connection is closed
 // during and opened again after.
 Result compact(Connection &c);
+
+// Removes the files the engine keeps beside a database while it is open
+// (the write-ahead log "-wal", its index "-shm", a rollback "-journal"):
+// only when no program has the database open. False when one stays.
+bool removeLogFiles(const QString &databasePath);
+// Those of them that exist.
+QStringList logFiles(const QString &databasePath);
 
 // The folder "数据备份库" beside the database file.
 QString backupFolder(const QString &databasePath);

@@ -1,5 +1,6 @@
 #include "Udaohang1.h"
 
+#include "admin/Ustage.h"
 #include "widgets/look.h"
 
 #include <QMouseEvent>
@@ -69,6 +70,8 @@ TFdaohang1::TFdaohang1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TFdaohang1"));
     setWindowTitle(QStringLiteral("业务导航图"));
+    // Only pictures and links: open while the data is replaced.
+    setProperty(Stage::HoldsNoData, true);
     setFixedSize(710, 468);
     Look::cream(this);
 

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "db/datamodule.h"
+#include "db/tills.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -95,6 +96,12 @@ TFmain1::TFmain1(QWidget *parent) : QMainWindow(parent)
     connect(m_timer, &QTimer::timeout, this, &TFmain1::tick);
     m_timer->start();
     tick();
+
+    m_heartbeat = new QTimer(this);
+    m_heartbeat->setObjectName(QStringLiteral("Timer2"));
+    m_heartbeat->setInterval(Tills::HeartbeatInterval);
+    connect(m_heartbeat, &QTimer::timeout, this, &TFmain1::heartbeat);
+    m_heartbeat->start();
 }
 
 TFmain1::~TFmain1()
@@ -301,6 +308,9 @@ void TFmain1::showSession()
     STkcsc->setText(session.stockResetText());
     STkcjg->setText(session.stockPriceText());
 
+    // The others see who works here from now on.
+    heartbeat();
+
     // Members whose birthday falls today or in the next four days.
     if (DM1 && Birthdays::anyWithin(DM1->ADOC1, Clock::today()))
         openChild<TFtixing1>();
@@ -368,37 +378,56 @@ void TFmain1::endProgram()
     close();
 }
 
+void TFmain1::heartbeat()
+{
+    Tills::Presence *presence = Tills::current();
+    if (!presence || !presence->isStarted() || !DM1)
+        return;
+    // A busy file is met again a minute later; the row stays recent enough.
+    presence->heartbeat(DM1->ADOC1, Session::current().operatorName());
+}
+
+void TFmain1::leaveData()
+{
+    m_heartbeat->stop();
+    if (!DM1)
+        return;
+    if (Tills::Presence *presence = Tills::current(); presence && presence->isStarted()
+                                                      && DM1->ADOC1.ensureOpen())
+        presence->stop(DM1->ADOC1);
+    DM1->ADOC1.close();
+}
+
 void TFmain1::closeEvent(QCloseEvent *event)
 {
-    // Every child window closes first through its own close handling (the
-    // till takes away its unsaved lines); one that refuses keeps the program
-    // running, and the question is not asked.
-    m_mdi->closeAllSubWindows();
-    const auto open = m_mdi->subWindowList();
-    if (!m_ending && std::any_of(open.begin(), open.end(), [](QMdiSubWindow *w) { return !w->isHidden(); })) {
-        event->ignore();
-        return;
-    }
+    // Ended without the question (the lock window's wrong password): the
+    // child windows still close through their own close handling.
     if (m_ending) {
-        if (DM1)
-            DM1->ADOC1.close();
+        m_mdi->closeAllSubWindows();
+        leaveData();
         event->accept();
         return;
     }
-    // The connection is let go before the question; a query opened later
-    // connects again.
-    if (DM1)
-        DM1->ADOC1.close();
+    // The question comes first: cancelled, every window stays as it was.
     if (!Msg::ask(this, QStringLiteral("确定要退出本系统吗？"))) {
         event->ignore();
         return;
     }
+    // Every child window closes through its own close handling (the till
+    // takes away its unsaved lines); one that refuses keeps the program
+    // running.
+    m_mdi->closeAllSubWindows();
+    const auto open = m_mdi->subWindowList();
+    if (std::any_of(open.begin(), open.end(), [](QMdiSubWindow *w) { return !w->isHidden(); })) {
+        event->ignore();
+        return;
+    }
     m_ending = true;
-    // Every child window has closed by now: the backup is offered once
-    // nothing else works on the data.
+    // The backup is offered once nothing else works on the data.
     if (Msg::ask(this, QStringLiteral("退出时需要备份数据吗？"), Msg::Buttons::YesNo)) {
         TFbeifen1 backup(this);
         Modal::exec(backup);
     }
+    leaveData();
     event->accept();
 }

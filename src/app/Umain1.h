@@ -79,6 +79,10 @@ public:
     // Ends the program without the exit question.
     void endProgram();
 
+    // Tells the other programs on the same data that this one still runs,
+    // and who works at it (every Tills::HeartbeatInterval, by `Timer2`).
+    void heartbeat();
+
     // Shows the session the login started: the operator's name, the menu
     // items the operator's permissions enable, the two stock settings.
     // Done at the first showing.
@@ -93,10 +97,14 @@ private:
     void buildToolbar();
     void buildStatusBar();
     void tick();
+    // The program lets go of the data: its row of running programs goes,
+    // the connection closes.
+    void leaveData();
 
     QMdiArea *m_mdi = nullptr;
     QToolBar *m_toolbar = nullptr;
     QTimer *m_timer = nullptr;
+    QTimer *m_heartbeat = nullptr;
     QList<QLabel *> m_panels;
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;

@@ -8,14 +8,18 @@
 #include "core/tracelog.h"
 #include "db/changes.h"
 #include "db/datamodule.h"
+#include "db/tills.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+
+#include <sys/vfs.h>
 
 void initResources()
 {
@@ -43,7 +47,8 @@ void waitPainting(int ms)
 } // namespace
 
 Startup::Startup(const QString &folder)
-    : m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder), m_wait(waitPainting)
+    : m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder), m_wait(waitPainting),
+      m_fsType(&Startup::fileSystemType)
 {
     initResources();
 }
@@ -52,6 +57,11 @@ Startup::~Startup()
 {
     m_main.reset();
     m_watch.reset();
+    // A program that ends without the main window's exit (the login
+    // cancelled) takes its row away too.
+    if (m_presence && m_presence->isStarted() && m_dm && m_dm->ADOC1.ensureOpen())
+        m_presence->stop(m_dm->ADOC1);
+    m_presence.reset();
     if (DM1 == m_dm.get())
         DM1 = nullptr;
     m_dm.reset();
@@ -85,6 +95,56 @@ QString Startup::databaseDamagedText(const QString &detail)
         .arg(databaseFileName(), detail);
 }
 
+QString Startup::databaseBusyText()
+{
+    return QStringLiteral("数据库文件“%1”正被另一个程序使用，暂时打不开（文件没有损坏）。\n"
+                          "请稍后再打开本软件；如果一直这样，请先退出其他正在使用这份数据的程序。")
+        .arg(databaseFileName());
+}
+
+QString Startup::networkFileSystemText()
+{
+    return QStringLiteral("数据库文件“%1”放在网络上的共享文件夹里（NFS、SMB 或 CIFS）。\n"
+                          "共享的数据文件在网络中断或几台电脑同时保存时可能损坏。"
+                          "几台电脑要共用数据，必须共用一台数据库服务器，而不是共用一个数据文件；"
+                          "只有一台电脑时，请把软件和数据放在这台电脑自己的硬盘上。")
+        .arg(databaseFileName());
+}
+
+bool Startup::isNetworkFileSystem(qint64 type)
+{
+    switch (quint32(type)) {
+    case 0x6969u:     // NFS
+    case 0x517Bu:     // SMB
+    case 0xFE534D42u: // SMB2
+    case 0xFF534D42u: // CIFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint64 Startup::fileSystemType(const QString &path)
+{
+    struct statfs fs = {};
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return 0;
+    return qint64(quint32(fs.f_type));
+}
+
+void Startup::announce()
+{
+    Connection &c = m_dm->ADOC1;
+    // Rows left by programs that ended without taking theirs away.
+    Tills::forgetGone(c);
+    m_presence = std::make_unique<Tills::Presence>();
+    QString error;
+    if (m_presence->start(c, &error))
+        Tills::setCurrent(m_presence.get());
+    else
+        TraceLog::error(QStringLiteral("无法登记本程序：") + error);
+}
+
 QString Startup::lastRunAbnormalText(const QString &logPath)
 {
     return QStringLiteral("上次运行没有正常结束（可能是程序出错退出，或电脑突然断电、被强行关闭）。\n"
@@ -107,6 +167,9 @@ Startup::Fault Startup::openDatabase(QString *detail)
         case Connection::Error::TooNew:
         case Connection::Error::UpgradeFailed:
             return Fault::Version;
+        case Connection::Error::Busy:
+            // Locked by another program: the file is sound.
+            return Fault::Busy;
         default:
             // Another key, a damaged page, a file without the shop's tables.
             return Fault::Damaged;
@@ -115,6 +178,10 @@ Startup::Fault Startup::openDatabase(QString *detail)
     // A damaged page shows only when it is read: read them all now, before
     // the shop works on the file (and takes a damaged list for an empty one).
     const auto check = m_dm->ADOC1.scalar(QStringLiteral("PRAGMA quick_check"));
+    if (!check && m_dm->ADOC1.error() == Connection::Error::Busy) {
+        *detail = m_dm->ADOC1.errorText();
+        return Fault::Busy;
+    }
     if (!check || check->toText() != QStringLiteral("ok")) {
         *detail = check ? check->toText() : m_dm->ADOC1.errorText();
         return Fault::Damaged;
@@ -133,6 +200,10 @@ bool Startup::reportFault(Fault fault, const QString &detail)
     case Fault::ReadOnly:
         Msg::error(nullptr, databaseReadOnlyText());
         return false;
+    case Fault::Busy:
+        // Never a restore for a lock: the file is the shop's and sound.
+        Msg::error(nullptr, databaseBusyText());
+        return false;
     case Fault::Version:
         // A file of a newer program, or an older one that could not be
         // upgraded, is left as it was and says so.
@@ -150,6 +221,7 @@ bool Startup::reportFault(Fault fault, const QString &detail)
     // keeps the damaged file beside the backups.
     m_dm->ADOC1.close();
     TFhuifu1 restore(nullptr, m_dm.get());
+    restore.setBeforeLogin(true);
     return Modal::exec(restore) == QDialog::Accepted;
 }
 
@@ -191,6 +263,13 @@ Startup::Result Startup::run()
         splash->hide();
         splash.reset();
     }
+
+    // Several computers on one file over the network: said once, and the
+    // program goes on.
+    const QString path = m_dm->ADOC1.path();
+    if (m_fsType && isNetworkFileSystem(m_fsType(path)))
+        Msg::warn(nullptr, networkFileSystemText());
+    announce();
 
     {
         TFdl1 login;

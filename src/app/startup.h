@@ -7,6 +7,9 @@
 class ChangeWatch;
 class TDM1;
 class TFmain1;
+namespace Tills {
+class Presence;
+}
 
 // Brings the program from launch to a working main window: the splash
 // picture, the database through the data module, the main window with its
@@ -54,8 +57,24 @@ public:
     // word. It ends in the question whether to restore a backup now.
     static QString databaseDamagedText(const QString &detail);
 
+    // Another program holds the file locked for longer than the wait: the
+    // file is sound, the program ends and can be started again later.
+    static QString databaseBusyText();
+
+    // Several computers on one file: the warning given at start when the
+    // file lies on a network file system.
+    static QString networkFileSystemText();
+    // Whether a file system type (statfs's f_type) is a network one: NFS,
+    // SMB, SMB2, CIFS.
+    static bool isNetworkFileSystem(qint64 type);
+    // The file system type of the folder holding `path` (statfs), 0 when it
+    // cannot be read.
+    static qint64 fileSystemType(const QString &path);
+    // Test seam: how the file system type of the database is found.
+    void setFileSystemProbe(std::function<qint64(const QString &path)> probe) { m_fsType = std::move(probe); }
+
     // What is wrong with the database found at start-up.
-    enum class Fault { None, Missing, Damaged, ReadOnly, Version };
+    enum class Fault { None, Missing, Damaged, ReadOnly, Version, Busy };
 
     TDM1 *dataModule() const { return m_dm.get(); }
     ChangeWatch *changeWatch() const { return m_watch.get(); }
@@ -71,11 +90,16 @@ private:
     // when a backup was restored (the database is then opened again).
     bool reportFault(Fault fault, const QString &detail);
 
+    // This program, announced to the others on the same data.
+    void announce();
+
     QString m_folder;
     bool m_lastRunAbnormal = false;
     QString m_logPath;
     std::function<void(int)> m_wait;
+    std::function<qint64(const QString &)> m_fsType;
     std::unique_ptr<TDM1> m_dm;
+    std::unique_ptr<Tills::Presence> m_presence;
     // Announces what other programs commit to the same data, so that the
     // open lists follow it.
     std::unique_ptr<ChangeWatch> m_watch;

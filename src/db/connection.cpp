@@ -268,6 +268,57 @@ bool Connection::ensureOpen()
     return m_db || open();
 }
 
+bool Connection::copyTo(const QString &target)
+{
+    if (!ensureOpen())
+        return false;
+    if (m_txDepth > 0) {
+        m_error = Error::Failed;
+        m_errorText = QStringLiteral("事务未结束，不能复制数据库");
+        return false;
+    }
+    QFile::remove(target);
+    sqlite3 *dest = nullptr;
+    const QByteArray p = QFile::encodeName(target);
+    auto fail = [&](const QString &what) {
+        const QString engine = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
+        if (dest)
+            sqlite3_close_v2(dest);
+        QFile::remove(target);
+        m_error = Error::Failed;
+        m_errorText = engine.isEmpty() ? what : what + QStringLiteral("：") + engine;
+        TraceLog::database(m_errorText);
+        return false;
+    };
+    if (sqlite3_open_v2(p.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK
+        || !applyKey(dest))
+        return fail(QStringLiteral("无法写入文件：%1").arg(target));
+    sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
+    if (!b)
+        return fail(QStringLiteral("无法复制数据库"));
+    // All pages in one step, from one snapshot of the file. Another
+    // program's lock is waited for as long as any statement waits.
+    int rc = SQLITE_OK;
+    for (int waited = 0;; waited += 50) {
+        rc = sqlite3_backup_step(b, -1);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= g_busyTimeout)
+            break;
+        sqlite3_sleep(50);
+    }
+    const int finished = sqlite3_backup_finish(b);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        sqlite3_close_v2(dest);
+        QFile::remove(target);
+        m_error = Error::Busy;
+        m_errorText = busyText();
+        return false;
+    }
+    if (rc != SQLITE_DONE || finished != SQLITE_OK)
+        return fail(QStringLiteral("复制数据库失败"));
+    sqlite3_close_v2(dest);
+    return true;
+}
+
 void Connection::clearCache()
 {
     for (const auto &c : std::as_const(m_cache))

@@ -86,6 +86,13 @@ public:
     // counters. Never while a transaction is open.
     QSet<QString> changedElsewhere();
 
+    // Writes a copy of the database as it stands to `target`, a new file under
+    // the same key, through the engine's online backup: every committed
+    // write, those still in the log beside the file included, and nothing
+    // half-written, while other programs go on reading and writing. A file
+    // at `target` is replaced. False with error() set on failure.
+    bool copyTo(const QString &target);
+
     // Writes a new database at `path` with every table and built-in row. Fails
     // when the file exists; the file appears whole or not at all.
     static bool createDatabase(const QString &path, QString *errorText = nullptr);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tills {
@@ -208,7 +209,16 @@ bool anyOtherProgram(const QString &databasePath)
     const int fd = openLockFile(databasePath);
     if (fd < 0)
         return false;
-    const bool held = heldElsewhere(fd, 0);
+    // Locks conflict between two opens of the file even in one process: the
+    // test runs on this program's own open, whose lock it does not meet.
+    int probe = fd;
+    if (g_current && g_current->lockDescriptor() >= 0) {
+        struct stat mine = {}, asked = {};
+        if (fstat(g_current->lockDescriptor(), &mine) == 0 && fstat(fd, &asked) == 0 && mine.st_dev == asked.st_dev
+            && mine.st_ino == asked.st_ino)
+            probe = g_current->lockDescriptor();
+    }
+    const bool held = heldElsewhere(probe, 0);
     ::close(fd);
     return held;
 }

@@ -51,6 +51,8 @@ public:
     void stop(Connection &c);
     qint64 id() const { return m_id; }
     bool isStarted() const { return m_id > 0; }
+    // The open of the lock file holding this program's locks (-1 when none).
+    int lockDescriptor() const { return m_fd; }
 
 private:
     qint64 m_id = 0;
@@ -72,6 +74,7 @@ std::optional<std::vector<Till>> others(Connection &c, qint64 self);
 bool isRunning(Connection &c, qint64 id);
 // Whether any other program holds the data at `databasePath` open, by the
 // shared lock alone (programs that never announced themselves are not seen).
+// This program's own presence is not another program.
 bool anyOtherProgram(const QString &databasePath);
 // Rows of programs that are gone are deleted; true on success.
 bool forgetGone(Connection &c);

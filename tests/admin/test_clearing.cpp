@@ -3,9 +3,11 @@
 
 #include "admin/Uqingkong1.h"
 #include "admin/clearing.h"
+#include "core/session.h"
 #include "members/ledger.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <map>
 
@@ -19,6 +21,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // Clearing is the administrator's.
+        Session::current().start(Admin, {});
         Connection &c = db.connection();
         addOperator(QStringLiteral("Anna"), QStringLiteral("a"), {QStringLiteral("基本资料")});
         const char *const rows[] = {
@@ -54,6 +58,12 @@ protected:
             << error.toStdString();
     }
 
+    void TearDown() override
+    {
+        Session::current().clear();
+        ShellTest::TearDown();
+    }
+
     qint64 count(const QString &table, const QString &where = {})
     {
         const auto v = db.connection().scalar(QStringLiteral("select count(*) from ") + table
@@ -85,8 +95,18 @@ protected:
             w.box(name)->setChecked(true);
         msgs.clear();
         w.BitBtn1->click();
-        EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("数据清除完毕！")});
         EXPECT_FALSE(w.isVisible());
+        if (boxes.isEmpty()) {
+            EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("数据清除完毕！")});
+            return;
+        }
+        // Asked first; the data is backed up before it goes, and the
+        // report says where.
+        ASSERT_EQ(msgs.messages.size(), 2u);
+        EXPECT_EQ(msgs.messages[0].icon, Msg::Icon::Question);
+        const QString done = QStringLiteral("数据清除完毕！\n清除前的数据已自动备份到：");
+        ASSERT_TRUE(msgs.messages[1].text.startsWith(done)) << msgs.messages[1].text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(msgs.messages[1].text.mid(done.size())));
     }
 };
 
@@ -168,9 +188,10 @@ TEST_F(ClearingTest, AFailingStatementUndoesItsWholeGroup)
     w.show();
     w.box(QStringLiteral("CB0"))->setChecked(true);
     w.BitBtn1->click();
-    ASSERT_EQ(msgs.messages.size(), 1u);
-    EXPECT_EQ(msgs.messages[0].icon, Msg::Icon::Error);
-    EXPECT_TRUE(msgs.messages[0].text.contains(QStringLiteral("locked")));
+    ASSERT_EQ(msgs.messages.size(), 2u);
+    EXPECT_EQ(msgs.messages[1].icon, Msg::Icon::Error);
+    EXPECT_TRUE(msgs.messages[1].text.contains(QStringLiteral("locked")));
+    EXPECT_TRUE(msgs.messages[1].text.contains(QStringLiteral("清除前的数据已自动备份到：")));
     EXPECT_EQ(counts(), before);
 }
 

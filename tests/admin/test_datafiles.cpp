@@ -90,14 +90,26 @@ protected:
         return v ? v->toInteger() : -1;
     }
 
-    // The files in a folder other than the database.
+    // The files in a folder other than the database, and the log and its
+    // index the engine keeps beside the database while it is open.
     QStringList strayFiles(const QString &folder)
     {
         QStringList out;
+        const QStringList own{QStringLiteral("REDIrid1.mdb"), QStringLiteral("REDIrid1.mdb-wal"),
+                              QStringLiteral("REDIrid1.mdb-shm")};
         for (const QString &f : QDir(folder).entryList(QDir::Files))
-            if (f != QStringLiteral("REDIrid1.mdb"))
+            if (!own.contains(f) || (f != own[0] && !c().isOpen()))
                 out << f;
         return out;
+    }
+
+    // Every row of the database file at `path`, opened as it is.
+    QStringList dumpOf(const QString &path)
+    {
+        Connection other(path);
+        other.setUpgradeOnOpen(false);
+        EXPECT_TRUE(other.open()) << other.errorText().toStdString();
+        return dump(other);
     }
 
     TempDb db;
@@ -115,14 +127,15 @@ TEST_F(DataFilesTest, BackupThenRestoreRoundTripsEveryTable)
     const DataFiles::Result b = DataFiles::backup(c(), target);
     ASSERT_TRUE(b.ok) << b.detail.toStdString();
     EXPECT_TRUE(c().isOpen());
-    EXPECT_EQ(bytes(target), bytes(db.path()));
+    EXPECT_EQ(dumpOf(target), before);
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".tmp")));
+    EXPECT_TRUE(DataFiles::logFiles(target).isEmpty());
 
     // The shop works on, then goes back to the backup.
     ASSERT_TRUE(c().exec(QStringLiteral("delete from ghs")));
     ASSERT_TRUE(c().exec(QStringLiteral("update kh set ye=0")));
-    const QByteArray changed = bytes(db.path());
-    ASSERT_NE(dump(c()), before);
+    const QStringList changed = dump(c());
+    ASSERT_NE(changed, before);
 
     const DataFiles::Result r = DataFiles::restore(c(), target, backups);
     ASSERT_TRUE(r.ok) << r.detail.toStdString();
@@ -131,7 +144,7 @@ TEST_F(DataFilesTest, BackupThenRestoreRoundTripsEveryTable)
     // The replaced database was kept, so the restore can be undone.
     ASSERT_FALSE(r.keptCopy.isEmpty());
     EXPECT_EQ(QFileInfo(r.keptCopy).absolutePath(), QFileInfo(backups).absoluteFilePath());
-    EXPECT_EQ(bytes(r.keptCopy), changed);
+    EXPECT_EQ(dumpOf(r.keptCopy), changed);
     EXPECT_EQ(strayFiles(db.folder()), QStringList());
 }
 
@@ -140,7 +153,8 @@ TEST_F(DataFilesTest, BackupOverwritesAnOlderFileOfTheSameName)
     const QString target = QDir(backups).filePath(QStringLiteral("ZUD.bak"));
     writeFile(target, "an older backup");
     ASSERT_TRUE(DataFiles::backup(c(), target).ok);
-    EXPECT_EQ(bytes(target), bytes(db.path()));
+    EXPECT_TRUE(DataFiles::checkFile(target, true).ok());
+    EXPECT_EQ(dumpOf(target), dump(c()));
 }
 
 TEST_F(DataFilesTest, BackupToAPathWithQuotesAndChineseCharacters)
@@ -264,10 +278,10 @@ TEST_F(DataFilesTest, RestoreFailingAtTheReplaceLeavesTheDatabase)
     const QString target = QDir(backups).filePath(QStringLiteral("ZUD.bak"));
     ASSERT_TRUE(DataFiles::backup(c(), target).ok);
     addRows(2, QStringLiteral("后"));
-    const QByteArray before = bytes(db.path());
+    const QStringList before = dump(c());
     DataFiles::setFailurePoint([](DataFiles::Point p) { return p != DataFiles::Point::BeforeReplace; });
     EXPECT_FALSE(DataFiles::restore(c(), target, backups).ok);
-    EXPECT_EQ(bytes(db.path()), before);
+    EXPECT_EQ(dump(c()), before);
     EXPECT_EQ(QDir(backups).entryList(QDir::Files), QStringList{QStringLiteral("ZUD.bak")});
     EXPECT_EQ(strayFiles(db.folder()), QStringList());
 }
@@ -291,6 +305,8 @@ TEST_F(DataFilesTest, CompactionShrinksTheFileAndKeepsEveryRemainingRow)
     addRows(7, QStringLiteral("留"));
     ASSERT_TRUE(c().exec(QStringLiteral("delete from ghs where mc like '旧%'")));
     const QStringList before = dump(c());
+    // Closed, the file holds every write (none waits in its log).
+    c().close();
     const qint64 size = QFileInfo(db.path()).size();
 
     const DataFiles::Result r = DataFiles::compact(c());
@@ -309,12 +325,12 @@ TEST_F(DataFilesTest, CompactionFailingBeforeTheRenameLeavesTheDatabase)
 {
     addRows(500, QStringLiteral("旧"));
     ASSERT_TRUE(c().exec(QStringLiteral("delete from ghs")));
-    const QByteArray before = bytes(db.path());
+    const QStringList before = dump(c());
     for (const DataFiles::Point p : {DataFiles::Point::CopyWritten, DataFiles::Point::BeforeReplace}) {
         DataFiles::setFailurePoint([p](DataFiles::Point at) { return at != p; });
         const DataFiles::Result r = DataFiles::compact(c());
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(bytes(db.path()), before);
+        EXPECT_EQ(dump(c()), before);
         EXPECT_EQ(strayFiles(db.folder()), QStringList());
         EXPECT_EQ(count(QStringLiteral("kh")), 1);
     }

@@ -7,6 +7,7 @@
 #include "admin/Uhuifu1.h"
 #include "admin/Uyasuo1.h"
 #include "admin/datafiles.h"
+#include "core/session.h"
 #include "reports/receiptprint.h"
 #include "reports/receipttext.h"
 #include "reports/reportforms.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -123,6 +125,8 @@ TEST_F(DataWindowsTest, RestoreRefusesAForeignFileAndKeepsTheDialogOpen)
     }
     dm->ADOC1.close();
     const QByteArray before = bytes(db.path());
+    Session::current().start(Admin, {});
+    const auto loggedOut = qScopeGuard([] { Session::current().clear(); });
     TFhuifu1 r;
     r.show();
     r.Edit1->setText(junk);
