@@ -248,7 +248,10 @@ bool Connection::open()
     // copied in. The mode stays with the file (a file refused above is left
     // as it was); a file another program holds in the older mode keeps it
     // until that program lets go.
-    sqlite3_exec(m_db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
+    // An empty file is no database of ours: it stays empty.
+    const auto tables = scalar(QStringLiteral("select count(*) from sqlite_master"));
+    if (tables && tables->toInteger() > 0)
+        sqlite3_exec(m_db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
     return true;
 }
 

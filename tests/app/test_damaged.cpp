@@ -36,6 +36,9 @@ protected:
         ASSERT_TRUE(tx.commit());
         memberRoot = Damage::rootPage(c, QStringLiteral("kh"));
         ASSERT_GT(Damage::pageCount(c), pagesBefore + 4);
+        // The rows go into the file itself (the data module holds it open,
+        // so its log would outlive this close).
+        ASSERT_TRUE(c.exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
         c.close();
         ASSERT_TRUE(QFile::copy(db.path(), sound.filePath(QStringLiteral("sound.mdb"))));
         Session::current().start(QStringLiteral("系统管理员"), {});
