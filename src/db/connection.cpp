@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "changes.h"
 #include "dbkey.h"
 #include "migrations.h"
 #include "schema.h"
@@ -93,7 +94,56 @@ bool onlyBlanks(sqlite3 *db, const char *tail)
     return blank;
 }
 
+int g_busyTimeout = 5000;
+
+// Tables whose writes are not announced: the change counters themselves and
+// the list of running programs, which every program refreshes each minute.
+bool unannounced(const QString &table)
+{
+    return table == u"bgjs" || table == u"syj" || table.startsWith(u"sqlite_");
+}
+
+// While a statement is prepared: the tables it inserts into, updates or
+// deletes from.
+int collectWrites(void *out, int action, const char *table, const char *, const char *, const char *)
+{
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table) {
+        auto *list = static_cast<QStringList *>(out);
+        const QString t = QString::fromUtf8(table).toLower();
+        if (!unannounced(t) && !list->contains(t))
+            list->append(t);
+    }
+    return SQLITE_OK;
+}
+
+// Above this many rows of one table, a change names the table alone.
+constexpr int RowsRemembered = 1000;
+
 } // namespace
+
+// Each row written: its table and id, for the announcement of the commit.
+void noteRow(void *self, int, const char *, const char *table, long long rowid)
+{
+    auto *c = static_cast<Connection *>(self);
+    const QString t = QString::fromUtf8(table);
+    if (unannounced(t))
+        return;
+    auto it = c->m_written.find(t);
+    if (it == c->m_written.end())
+        return; // a table the statement was not known to write: noted by noteWrites
+    if (it->size() < RowsRemembered)
+        it->insert(rowid);
+}
+
+int Connection::busyTimeout()
+{
+    return g_busyTimeout;
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    g_busyTimeout = milliseconds;
+}
 
 Connection::Connection(const QString &path) : m_path(path) {}
 
@@ -131,17 +181,30 @@ bool Connection::open()
     if (rc != SQLITE_OK)
         return fail(rc == SQLITE_CANTOPEN ? Error::Missing : Error::Failed,
                     QStringLiteral("无法打开数据库文件：%1").arg(m_path), db);
+    // Another program may hold the file: every statement, the first one
+    // included, waits for it a while.
+    sqlite3_busy_timeout(db, g_busyTimeout);
     if (!applyKey(db))
         return fail(Error::Failed, QStringLiteral("无法设置数据库密钥"), db);
     // A wrong key, a damaged file or a file that is no database shows only at
-    // the first read.
+    // the first read; a file locked by another program is none of these.
     rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return fail(Error::Busy, QStringLiteral("数据库文件正被另一个程序使用，请稍后再试：%1").arg(m_path), db);
     if (rc != SQLITE_OK)
         return fail(Error::NotADatabase, QStringLiteral("数据库文件已损坏或不属于本软件：%1").arg(m_path), db);
     if (sqlite3_db_readonly(db, "main") == 1)
         return fail(Error::ReadOnly, QStringLiteral("数据库文件只读，无法写入：%1").arg(m_path), db);
-    sqlite3_busy_timeout(db, 2000);
+    // Readers never wait for a writer, nor a writer for readers: the file
+    // keeps its recent writes in a log beside it ("-wal") until they are
+    // copied in. The mode stays with the file; a file another program holds
+    // in the older mode keeps it until that program lets go.
+    sqlite3_exec(db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
+    sqlite3_update_hook(db, noteRow, this);
     m_db = db;
+    m_seen.clear();
+    m_dataVersion = -1;
+    m_hasCounters = -1;
     if (m_upgradeOnOpen) {
         const Migrations::Result r = Migrations::upgrade(*this);
         if (!r.ok()) {
@@ -166,6 +229,7 @@ void Connection::close()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_txDepth = 0;
+    m_written.clear();
 }
 
 bool Connection::ensureOpen()
@@ -178,11 +242,19 @@ void Connection::clearCache()
     for (const auto &c : std::as_const(m_cache))
         sqlite3_finalize(c.first);
     m_cache.clear();
+    m_writes.clear();
 }
 
 void Connection::recordError(const QString &what)
 {
     const int code = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : SQLITE_OK;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        // The engine's own words stay in the run log.
+        m_error = Error::Busy;
+        m_errorText = busyText();
+        TraceLog::database(what + QStringLiteral("：") + QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return;
+    }
     m_error = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Error::Damaged : Error::Failed;
     const QString engine = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
     // Every window that shows this text names a damaged file in words.
@@ -209,7 +281,11 @@ sqlite3_stmt *Connection::cached(const QString &sql)
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
     const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &stmt, &tail) != SQLITE_OK) {
+    QStringList writes;
+    sqlite3_set_authorizer(m_db, collectWrites, &writes);
+    const int prepared = sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &stmt, &tail);
+    sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    if (prepared != SQLITE_OK) {
         recordError(QStringLiteral("语句有误"));
         sqlite3_finalize(stmt);
         return nullptr;
@@ -231,10 +307,13 @@ sqlite3_stmt *Connection::cached(const QString &sql)
         for (auto c = m_cache.begin(); c != m_cache.end(); ++c)
             if (c->second < oldest->second)
                 oldest = c;
+        m_writes.remove(oldest->first);
         sqlite3_finalize(oldest->first);
         m_cache.erase(oldest);
     }
     m_cache.insert(sql, {stmt, ++m_useClock});
+    if (!writes.isEmpty())
+        m_writes.insert(stmt, writes);
     return stmt;
 }
 
@@ -267,11 +346,46 @@ bool Connection::check(const QString &sql, const Bindings &bindings)
     return true;
 }
 
+void Connection::noteWrites(sqlite3_stmt *stmt)
+{
+    const auto it = m_writes.constFind(stmt);
+    if (it == m_writes.cend())
+        return;
+    for (const QString &t : *it)
+        if (!m_written.contains(t))
+            m_written.insert(t, {});
+}
+
+bool Connection::execAlone(const QString &sql, const Bindings &bindings)
+{
+    Transaction tx(*this);
+    if (!tx.isActive())
+        return false;
+    if (!exec(sql, bindings))
+        return false;
+    // Raising the change counters inside the commit must not change what the
+    // caller reads of its own statement.
+    const int changed = changes();
+    const qint64 inserted = sqlite3_last_insert_rowid(m_db);
+    if (!tx.commit())
+        return false;
+    m_lastChanges = changed;
+    m_lastInsert = inserted;
+    return true;
+}
+
 bool Connection::exec(const QString &sql, const Bindings &bindings)
 {
     sqlite3_stmt *stmt = prepare(sql, bindings);
     if (!stmt)
         return false;
+    if (m_txDepth == 0 && m_writes.contains(stmt)) {
+        sqlite3_clear_bindings(stmt);
+        return execAlone(sql, bindings);
+    }
+    noteWrites(stmt);
+    m_lastChanges = -1;
+    m_lastInsert = -1;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -321,23 +435,131 @@ std::optional<SqlValue> Connection::scalar(const QString &sql, const Bindings &b
 
 int Connection::changes() const
 {
+    if (m_lastChanges >= 0)
+        return m_lastChanges;
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
 qint64 Connection::lastInsertId() const
 {
+    if (m_lastInsert >= 0)
+        return m_lastInsert;
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+// The outer transaction takes the write lock at once, so that a conflict with
+// another program shows before anything is read; inner ones are savepoints.
 bool Connection::begin()
 {
     if (!ensureOpen())
         return false;
     ++m_savepointSerial;
-    if (!exec(QStringLiteral("savepoint tx%1").arg(m_savepointSerial)))
+    if (m_txDepth == 0) {
+        m_written.clear();
+        if (!exec(QStringLiteral("begin immediate")))
+            return false;
+    } else if (!exec(QStringLiteral("savepoint tx%1").arg(m_savepointSerial))) {
         return false;
+    }
     ++m_txDepth;
     return true;
+}
+
+bool Connection::raiseCounters(QHash<QString, qint64> *seen)
+{
+    if (m_hasCounters < 0) {
+        const auto n = scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'bgjs'"));
+        if (!n)
+            return false;
+        m_hasCounters = n->toInteger() > 0 ? 1 : 0;
+    }
+    // A file of an older version, opened as it is, has no counters.
+    if (m_hasCounters == 0)
+        return true;
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it) {
+        const Bindings b{{":bm", it.key()}};
+        if (!exec(QStringLiteral("update bgjs set js = js + 1 where bm = :bm"), b))
+            return false;
+        if (sqlite3_changes(m_db) == 0 && !exec(QStringLiteral("insert into bgjs (bm, js) values (:bm, 1)"), b))
+            return false;
+        const auto v = scalar(QStringLiteral("select js from bgjs where bm = :bm"), b);
+        if (!v)
+            return false;
+        seen->insert(it.key(), v->toInteger());
+    }
+    return true;
+}
+
+bool Connection::commitOuter()
+{
+    // A file without the counters (one being upgraded) announces nothing.
+    QHash<QString, qint64> seen;
+    const bool counted = m_written.isEmpty() || raiseCounters(&seen);
+    if (!counted || !exec(QStringLiteral("commit"))) {
+        rollbackOuter();
+        return false;
+    }
+    m_txDepth = 0;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        m_seen.insert(it.key(), it.value());
+    announce();
+    return true;
+}
+
+void Connection::rollbackOuter()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+    m_txDepth = 0;
+    m_written.clear();
+}
+
+void Connection::announce()
+{
+    if (m_written.isEmpty())
+        return;
+    Change change;
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it) {
+        change.tables.insert(it.key());
+        if (it->size() < RowsRemembered)
+            change.rows.insert(it.key(), *it);
+    }
+    m_written.clear();
+    Changes::hub().announce(change);
+}
+
+QSet<QString> Connection::changedElsewhere()
+{
+    QSet<QString> out;
+    if (!m_db || m_txDepth > 0)
+        return out;
+    const auto v = scalar(QStringLiteral("pragma data_version"));
+    if (!v)
+        return out;
+    const qint64 version = v->toInteger();
+    if (version == m_dataVersion)
+        return out;
+    const bool first = m_dataVersion < 0;
+    m_dataVersion = version;
+    sqlite3_stmt *stmt = prepare(QStringLiteral("select bm, js from bgjs"), {});
+    if (!stmt)
+        return out;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        const qint64 count = sqlite3_column_int64(stmt, 1);
+        auto it = m_seen.find(table);
+        if (it == m_seen.end()) {
+            m_seen.insert(table, count);
+            if (!first)
+                out.insert(table);
+        } else if (*it != count) {
+            *it = count;
+            if (!first)
+                out.insert(table);
+        }
+    }
+    sqlite3_reset(stmt);
+    return out;
 }
 
 bool Connection::createDatabase(const QString &path, QString *errorText)
@@ -392,6 +614,7 @@ bool Connection::createDatabase(const QString &path, QString *errorText)
 
 Transaction::Transaction(Connection &connection) : m_c(connection)
 {
+    m_outer = m_c.m_txDepth == 0;
     m_active = m_c.begin();
     if (m_active)
         m_name = QStringLiteral("tx%1").arg(m_c.m_savepointSerial);
@@ -407,6 +630,11 @@ bool Transaction::commit()
 {
     if (!m_active)
         return false;
+    if (m_outer) {
+        // A failed commit is undone whole.
+        m_active = false;
+        return m_c.commitOuter();
+    }
     const bool ok = m_c.exec(QStringLiteral("release ") + m_name);
     if (ok) {
         --m_c.m_txDepth;
@@ -419,8 +647,12 @@ void Transaction::rollback()
 {
     if (!m_active)
         return;
+    m_active = false;
+    if (m_outer) {
+        m_c.rollbackOuter();
+        return;
+    }
     m_c.exec(QStringLiteral("rollback to ") + m_name);
     m_c.exec(QStringLiteral("release ") + m_name);
     --m_c.m_txDepth;
-    m_active = false;
 }

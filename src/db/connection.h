@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QHash>
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -21,7 +22,17 @@ public:
     // could not be brought to this program's version (migrations.h). Both
     // leave the file as it was. Damaged: a file that opened, but a page of it
     // cannot be read (a statement met it).
-    enum class Error { None, Missing, NotADatabase, ReadOnly, TooNew, UpgradeFailed, Damaged, Failed };
+    // Busy: another program on the same data held the write lock for longer
+    // than the wait (busyTimeout()); nothing was written.
+    enum class Error { None, Missing, NotADatabase, ReadOnly, TooNew, UpgradeFailed, Damaged, Busy, Failed };
+
+    // What the operator is told when another program keeps the data busy.
+    static QString busyText() { return QStringLiteral("另一个收银窗口正在保存数据，请稍后再试。"); }
+    // How long a statement waits for another program's write lock, in
+    // milliseconds (5 seconds unless a test sets it), for connections opened
+    // afterwards.
+    static int busyTimeout();
+    static void setBusyTimeout(int milliseconds);
 
     explicit Connection(const QString &path = {});
     ~Connection();
@@ -64,6 +75,15 @@ public:
     qint64 lastInsertId() const;
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // The tables written by the transaction under way (or, outside one, by
+    // nothing yet): what its commit will announce.
+    QSet<QString> pendingTables() const { return QSet<QString>(m_written.keyBegin(), m_written.keyEnd()); }
+    // Tables that other programs changed since the last call: read from the
+    // change counters when the file's data version moved. Empty when nothing
+    // changed or the connection is closed; the first call only learns the
+    // counters. Never while a transaction is open.
+    QSet<QString> changedElsewhere();
+
     // Writes a new database at `path` with every table and built-in row. Fails
     // when the file exists; the file appears whole or not at all.
     static bool createDatabase(const QString &path, QString *errorText = nullptr);
@@ -79,9 +99,20 @@ public:
     void recordError(const QString &what);
     sqlite3 *handle() const { return m_db; }
 
+    // For the engine only: notes the tables a statement about to run writes.
+    void noteWrites(sqlite3_stmt *stmt);
+
 private:
     friend class Transaction;
     bool begin();
+    bool commitOuter();
+    void rollbackOuter();
+    // Raises the change counter of every table written, inside the
+    // transaction; the counters' new values are remembered as seen.
+    bool raiseCounters(QHash<QString, qint64> *seen);
+    void announce();
+    // Runs a statement that writes, alone, in a transaction of its own.
+    bool execAlone(const QString &sql, const Bindings &bindings);
 
     void clearCache();
     sqlite3_stmt *cached(const QString &sql);
@@ -96,6 +127,18 @@ private:
     // Prepared statements by their text, with the time of their last use.
     QHash<QString, std::pair<sqlite3_stmt *, quint64>> m_cache;
     quint64 m_useClock = 0;
+    // The tables each cached statement writes (learnt when it is prepared).
+    QHash<sqlite3_stmt *, QStringList> m_writes;
+    // Tables written, with the rows when few, since the outer transaction began.
+    QHash<QString, QSet<qint64>> m_written;
+    // The change counters as last seen, and the file's data version then.
+    QHash<QString, qint64> m_seen;
+    qint64 m_dataVersion = -1;
+    // The rows changed by the last write that ran in a transaction of its own.
+    int m_lastChanges = -1;
+    qint64 m_lastInsert = -1;
+    int m_hasCounters = -1;
+    friend void noteRow(void *, int, const char *, const char *, long long);
 };
 
 // A unit of work that is undone unless committed. Transactions nest: an inner
@@ -116,4 +159,5 @@ private:
     Connection &m_c;
     QString m_name;
     bool m_active = false;
+    bool m_outer = false;
 };

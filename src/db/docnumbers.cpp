@@ -1,26 +1,78 @@
 #include "docnumbers.h"
 
 #include "connection.h"
-#include "dataset.h"
 
+namespace DocNumbers {
 namespace {
 
-// Characters 11-14 of a number as the counter; nullopt when they are not four
-// digits (a number altered by hand).
-std::optional<int> counterOf(const QString &number)
+QString dayText(const QDate &day)
 {
-    if (number.size() < 14)
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+std::optional<QString> failed(Connection &c, QString *error)
+{
+    if (error)
+        *error = QStringLiteral("无法生成单号，读取数据库出错：%1").arg(c.errorText());
+    return std::nullopt;
+}
+
+std::optional<QString> limit(QString *error)
+{
+    if (error)
+        *error = LimitMessage;
+    return std::nullopt;
+}
+
+// The day's last counter of the kind (0 when none was taken).
+std::optional<int> lastCounter(Connection &c, Kind kind, const QString &day)
+{
+    const auto v = c.scalar(QStringLiteral("select js from djjs where zl = :zl and rq = :rq"),
+                            {{":zl", prefix(kind)}, {":rq", day}});
+    if (!v)
         return std::nullopt;
-    const QString digits = number.mid(10, 4);
-    for (QChar c : digits)
-        if (c < u'0' || c > u'9')
+    return int(v->toInteger());
+}
+
+// Whether a stored row already carries `number`. A bill's number is also
+// carried by the receivable its checkout left.
+std::optional<bool> inUse(Connection &c, Kind kind, const QString &number)
+{
+    const QStringList tables = kind == Kind::XS ? QStringList{QStringLiteral("xsglz"), QStringLiteral("ysfx")}
+                                                : QStringList{table(kind)};
+    for (const QString &t : tables) {
+        const auto n = c.scalar(QStringLiteral("select count(*) from %1 where dh = :dh").arg(t), {{":dh", number}});
+        if (!n)
             return std::nullopt;
-    return digits.toInt();
+        if (n->toInteger() > 0)
+            return true;
+    }
+    return false;
+}
+
+// The first counter after `last` whose number no stored row carries.
+std::optional<QString> firstFree(Connection &c, Kind kind, const QString &day, int last, QString *error,
+                                 int *counter)
+{
+    for (int n = last;;) {
+        const auto next = nextCounter(n);
+        if (!next)
+            return limit(error);
+        ++n;
+        const QString number = prefix(kind) + day + *next;
+        const auto used = inUse(c, kind, number);
+        if (!used)
+            return failed(c, error);
+        if (!*used) {
+            *counter = n;
+            return number;
+        }
+    }
 }
 
 } // namespace
 
-QString DocNumbers::prefix(Kind kind)
+QString prefix(Kind kind)
 {
     switch (kind) {
     case Kind::XS:
@@ -33,7 +85,7 @@ QString DocNumbers::prefix(Kind kind)
     return {};
 }
 
-QString DocNumbers::table(Kind kind)
+QString table(Kind kind)
 {
     switch (kind) {
     case Kind::XS:
@@ -46,45 +98,93 @@ QString DocNumbers::table(Kind kind)
     return {};
 }
 
-std::optional<QString> DocNumbers::nextCounter(int last)
+std::optional<QString> nextCounter(int last)
 {
     if (last >= 9999 || last < 0)
         return std::nullopt;
     return QString::number(last + 1).rightJustified(4, u'0');
 }
 
-std::optional<QString> DocNumbers::issue(Connection &c, Kind kind, const QDate &today, QString *error)
+std::optional<int> counterOf(const QString &number)
 {
-    Dataset q(c, table(kind));
-    q.setStatement({QStringLiteral("select dh from %1").arg(table(kind)), QStringLiteral("where kdrq = :day"),
-                    QStringLiteral("order by dh desc")},
-                   {{QStringLiteral(":day"), today.toString(QStringLiteral("yyyy-MM-dd"))}});
-    if (!q.open()) {
-        if (error)
-            *error = QStringLiteral("无法生成单号，读取数据库出错：%1").arg(q.lastError());
+    if (number.size() < 14)
         return std::nullopt;
-    }
-    // The greatest number of the day; numbers altered by hand are passed over.
-    int last = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        if (const auto n = counterOf(q.text(QStringLiteral("dh")))) {
-            last = *n;
-            break;
-        }
-    }
-    const auto counter = nextCounter(last);
-    if (!counter) {
-        if (error)
-            *error = LimitMessage;
-        return std::nullopt;
-    }
-    return prefix(kind) + today.toString(QStringLiteral("yyyyMMdd")) + *counter;
+    const QString digits = number.mid(10, 4);
+    for (QChar ch : digits)
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
+    return digits.toInt();
 }
 
-std::optional<QString> DocNumbers::advance(const QString &saved, Kind kind, const QDate &today)
+std::optional<QString> take(Connection &c, Kind kind, const QDate &today, QString *error)
+{
+    const QString day = dayText(today);
+    Transaction tx(c);
+    if (!tx.isActive())
+        return failed(c, error);
+    const auto last = lastCounter(c, kind, day);
+    if (!last)
+        return failed(c, error);
+    int counter = 0;
+    const auto number = firstFree(c, kind, day, *last, error, &counter);
+    if (!number)
+        return std::nullopt;
+    const bool written =
+        c.exec(QStringLiteral("update djjs set js = :js where zl = :zl and rq = :rq"),
+               {{":js", qint64(counter)}, {":zl", prefix(kind)}, {":rq", day}})
+        && (c.changes() > 0
+            || c.exec(QStringLiteral("insert into djjs (zl, rq, js) values (:zl, :rq, :js)"),
+                      {{":zl", prefix(kind)}, {":rq", day}, {":js", qint64(counter)}}));
+    if (!written || !tx.commit())
+        return failed(c, error);
+    return number;
+}
+
+std::optional<QString> peek(Connection &c, Kind kind, const QDate &today, QString *error)
+{
+    const QString day = dayText(today);
+    const auto last = lastCounter(c, kind, day);
+    if (!last)
+        return failed(c, error);
+    int counter = 0;
+    return firstFree(c, kind, day, *last, error, &counter);
+}
+
+bool giveBack(Connection &c, const QString &number)
+{
+    const auto counter = counterOf(number);
+    if (!counter || number.size() != 14)
+        return false;
+    // Only a number that no row carries goes back.
+    const QString kindText = number.left(2);
+    const Kind kind = kindText == u"YS" ? Kind::YS : kindText == u"YF" ? Kind::YF : Kind::XS;
+    if (prefix(kind) != kindText)
+        return false;
+    Transaction tx(c);
+    if (!tx.isActive())
+        return false;
+    const auto used = inUse(c, kind, number);
+    if (!used || *used)
+        return false;
+    if (!c.exec(QStringLiteral("update djjs set js = :before where zl = :zl and rq = :rq and js = :js"),
+                {{":before", qint64(*counter - 1)}, {":zl", kindText}, {":rq", number.mid(2, 8)},
+                 {":js", qint64(*counter)}}))
+        return false;
+    const bool given = c.changes() > 0;
+    return tx.commit() && given;
+}
+
+std::optional<QString> issue(Connection &c, Kind kind, const QDate &today, QString *error)
+{
+    return peek(c, kind, today, error);
+}
+
+std::optional<QString> advance(const QString &saved, Kind kind, const QDate &today)
 {
     const auto counter = nextCounter(counterOf(saved).value_or(0));
     if (!counter)
         return std::nullopt;
-    return prefix(kind) + today.toString(QStringLiteral("yyyyMMdd")) + *counter;
+    return prefix(kind) + dayText(today) + *counter;
 }
+
+} // namespace DocNumbers

@@ -1,11 +1,14 @@
 #include "migrations.h"
 
 #include "connection.h"
+#include "dataset.h"
 #include "core/clock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 #include <cstdio>
 
 namespace Migrations {
@@ -121,6 +124,55 @@ bool windowLayouts(Connection &c, QString *)
                       "create index ix_ckbj_yh on ckbj(yh, ck)"});
 }
 
+// Step 9. Several programs on the same data. Document numbers come from a
+// counter per kind and day, seeded here from the numbers already in the file
+// (by the day inside each number, so rows without an issuing date count too);
+// a counter per table tells other programs what a commit changed; running
+// programs announce themselves in `syj`; a pending bill line carries the till
+// that wrote it and a held bill the till that has it open.
+bool severalTills(Connection &c, QString *)
+{
+    if (!runAll(c, {"create table djjs (id integer primary key autoincrement, zl text not null default '', "
+                    "rq text not null default '', js integer not null default 0)",
+                    "create unique index ix_djjs_zl on djjs(zl, rq)",
+                    "create table bgjs (id integer primary key autoincrement, bm text not null default '', "
+                    "js integer not null default 0)",
+                    "create unique index ix_bgjs_bm on bgjs(bm)",
+                    "create table syj (id integer primary key autoincrement, jqm text not null default '', "
+                    "jc integer not null default 0, czy text not null default '', kssj text not null default '', "
+                    "zhsj text not null default '')",
+                    "alter table xsglz add column syj integer not null default 0",
+                    "alter table xsglc add column syj integer not null default 0",
+                    "create index ix_xsglc_syj on xsglc(syj, bj)"}))
+        return false;
+    // The greatest counter of every kind and day among the stored numbers.
+    QHash<QPair<QString, QString>, int> last;
+    const char *const sources[] = {"select dh from xsglz", "select dh from ysfx", "select dh from yffx"};
+    for (const char *sql : sources) {
+        Dataset q(c, QString());
+        if (!q.setStatement(QString::fromLatin1(sql)) || !q.open())
+            return false;
+        const int col = q.columnIndex(QStringLiteral("dh"));
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString dh = q.valueAt(r, col).toText();
+            if (dh.size() != 14)
+                continue;
+            const QString kind = dh.left(2), day = dh.mid(2, 8);
+            bool digits = false;
+            const int n = dh.mid(10, 4).toInt(&digits);
+            if (!digits || (kind != u"XS" && kind != u"YS" && kind != u"YF"))
+                continue;
+            int &m = last[{kind, day}];
+            m = std::max(m, n);
+        }
+    }
+    for (auto it = last.cbegin(); it != last.cend(); ++it)
+        if (!c.exec(QStringLiteral("insert into djjs (zl, rq, js) values (:zl, :rq, :js)"),
+                    {{":zl", it.key().first}, {":rq", it.key().second}, {":js", qint64(it.value())}}))
+            return false;
+    return true;
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -163,6 +215,7 @@ const std::vector<Step> &steps()
         {6, "消费统计索引 ix_xsfx_goods", salesStatisticsIndex},
         {7, "采购统计索引 ix_cgfx_goods", purchaseStatisticsIndex},
         {8, "窗口布局 ckbj：每位操作员的窗口大小和列宽", windowLayouts},
+        {9, "多台收银机：单号计数 djjs、变更计数 bgjs、收银机 syj，明细和挂单的收银机", severalTills},
     };
     return all;
 }

@@ -146,7 +146,9 @@ std::vector<Table> makeTables()
           {"shbj", T, "审核"},
           {"ysje", N, "应收金额"},
           {"skzf", N, "刷卡支付"},
-          {"xjzf", N, "现金支付"}}},
+          {"xjzf", N, "现金支付"},
+          // The till that has this held bill open (0: none).
+          {"syj", I, ""}}},
         {"xsglc",
          "消费单明细",
          {{"dh", T, ""},
@@ -165,7 +167,9 @@ std::vector<Table> makeTables()
           {"bcjf", N, ""},
           {"cbjg", N, ""},
           {"cbje", N, ""},
-          {"maoli", N, ""}}},
+          {"maoli", N, ""},
+          // The till that wrote a pending line.
+          {"syj", I, ""}}},
         {"xsfx",
          "会员消费明细",
          {{"dh", T, "单号"},
@@ -299,6 +303,15 @@ std::vector<Table> makeTables()
           {"ye", N, "卡内余额"},
           {"zjf", N, "总积分"},
           {"zxf", N, "总消费"}}},
+        // The last counter issued per document kind and day ("yyyyMMdd").
+        {"djjs", "单号计数", {{"zl", T, "种类"}, {"rq", T, "日期"}, {"js", I, "计数"}}},
+        // A counter per table, raised by every commit that writes the table:
+        // other programs on the same data see what changed.
+        {"bgjs", "变更计数", {{"bm", T, "表"}, {"js", I, "计数"}}},
+        // The programs running on this data: one row each while it runs.
+        {"syj",
+         "收银机",
+         {{"jqm", T, "计算机"}, {"jc", I, "进程"}, {"czy", T, "操作员"}, {"kssj", T, "启动时间"}, {"zhsj", T, "最后在线"}}},
     };
 }
 
@@ -354,6 +367,9 @@ const char *const Indexes[] = {
     "create index ix_szfx_rq on szfx(rq)",
     "create index ix_khls_hyid on khls(hyid, id)",
     "create index ix_khls_sj on khls(sj)",
+    "create unique index ix_djjs_zl on djjs(zl, rq)",
+    "create unique index ix_bgjs_bm on bgjs(bm)",
+    "create index ix_xsglc_syj on xsglc(syj, bj)",
 };
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "readrows.h"
 
 #include "db/connection.h"
+#include "db/tills.h"
+
+#include <QHash>
 
 namespace LineRules {
 namespace {
@@ -85,27 +88,37 @@ std::optional<Totals> totals(Connection &c, const QString &dh)
     return sum(*all);
 }
 
-Result add(Connection &c, const QString &dh, const BillLines::Goods &g, Money zk, const QString &level)
+Result add(Connection &c, const QString &dh, const BillLines::Goods &g, Money zk, const QString &level,
+           qint64 till)
 {
     const auto p = BillLines::newLine(g, zk, level);
     if (!p.isValid() || !g.yjg.isValid() || !g.jfjs.isValid() || !g.cbjg.isValid() || !zk.isValid())
         return {Status::Invalid, QStringLiteral("金额超出范围，无法增加明细！"), 0};
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
     if (Result r = editable(c, dh); !r.ok())
         return r;
     if (!c.exec(QStringLiteral("insert into xsglc (dh, bj, lb, txm, ppgg, dw, zkbj, sl, yjg, zk, jg, je, jfjs, bcjf, "
-                               "cbjg, cbje, maoli) values (:dh, :bj, :lb, :txm, :ppgg, :dw, :zkbj, :sl, :yjg, :zk, "
-                               ":jg, :je, :jfjs, :bcjf, :cbjg, :cbje, :maoli)"),
+                               "cbjg, cbje, maoli, syj) values (:dh, :bj, :lb, :txm, :ppgg, :dw, :zkbj, :sl, :yjg, "
+                               ":zk, :jg, :je, :jfjs, :bcjf, :cbjg, :cbje, :maoli, :syj)"),
                 {{":dh", dh},       {":bj", Pending},  {":lb", g.lb},     {":txm", g.txm},
                  {":ppgg", g.ppgg}, {":dw", g.dw},     {":zkbj", g.zkbj}, {":sl", Money::fromInt(1)},
                  {":yjg", g.yjg},   {":zk", zk},       {":jg", p.jg},     {":je", p.je},
                  {":jfjs", g.jfjs}, {":bcjf", p.bcjf}, {":cbjg", g.cbjg}, {":cbje", p.cbje},
-                 {":maoli", p.maoli}}))
+                 {":maoli", p.maoli}, {":syj", till}}))
         return fail(c);
-    return ok(c.lastInsertId());
+    const qint64 id = c.lastInsertId();
+    if (!tx.commit())
+        return fail(c);
+    return ok(id);
 }
 
 Result remove(Connection &c, const QString &dh, qint64 id)
 {
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
     if (Result r = editable(c, dh); !r.ok())
         return r;
     const auto line = oneLine(c, dh, id);
@@ -118,11 +131,14 @@ Result remove(Connection &c, const QString &dh, qint64 id)
                                        {{":id", id}, {":dh", dh}})
                               : c.exec(QStringLiteral("update xsglc set bj = :ds where id = :id and dh = :dh"),
                                        {{":ds", Deleted}, {":id", id}, {":dh", dh}});
-    return done ? ok(id) : fail(c);
+    return done && tx.commit() ? ok(id) : fail(c);
 }
 
 Result edit(Connection &c, const QString &dh, qint64 id, Money sl, Money jg, const QString &level)
 {
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
     if (Result r = editable(c, dh); !r.ok())
         return r;
     const auto line = oneLine(c, dh, id);
@@ -138,6 +154,8 @@ Result edit(Connection &c, const QString &dh, qint64 id, Money sl, Money jg, con
                                "bcjf = :bcjf where id = :id and dh = :dh"),
                 {{":sl", sl}, {":jg", p.jg}, {":je", p.je}, {":cbje", p.cbje}, {":maoli", p.maoli},
                  {":bcjf", p.bcjf}, {":id", id}, {":dh", dh}}))
+        return fail(c);
+    if (!tx.commit())
         return fail(c);
     return ok(id);
 }
@@ -192,14 +210,56 @@ Result abandon(Connection &c, const QStringList &numbers)
     return ok();
 }
 
-Result mendLeftovers(Connection &c, const QString &current)
+Result mendLeftovers(Connection &c, const QString &current, qint64 self)
 {
     Transaction tx(c);
     if (!tx.isActive())
         return fail(c);
-    if (!c.exec(QStringLiteral("delete from xsglc where bj = :dz and dh <> :dh"), {{":dz", Pending}, {":dh", current}})
-        || !c.exec(QStringLiteral("update xsglc set bj = :yz where bj = :ds"), {{":yz", Saved}, {":ds", Deleted}})
-        || !tx.commit())
+    // Whether the till of a line or a held bill is gone (0: written by a
+    // program that did not announce itself, or before tills were known).
+    QHash<qint64, bool> gone;
+    auto isGone = [&](qint64 till) {
+        if (till == self && self > 0)
+            return false;
+        auto it = gone.find(till);
+        if (it == gone.end())
+            it = gone.insert(till, !Tills::isRunning(c, till));
+        return *it;
+    };
+    const auto pendingTills = SalesRows::read(c, QStringLiteral("select distinct syj from xsglc where bj = :dz"),
+                                              {{":dz", Pending}},
+                                              [](const Dataset &r) { return r.value("syj").toInteger(); });
+    if (!pendingTills)
+        return fail(c);
+    for (qint64 till : *pendingTills)
+        if (isGone(till)
+            && !c.exec(QStringLiteral("delete from xsglc where bj = :dz and syj = :syj and dh <> :dh"),
+                       {{":dz", Pending}, {":syj", till}, {":dh", current}}))
+            return fail(c);
+    // Lines marked deleted on a held bill come back unless a running till
+    // has the bill open.
+    const auto marked = SalesRows::read(c,
+                                        QStringLiteral("select distinct xsglc.dh as dh, coalesce(xsglz.syj, 0) as syj "
+                                                       "from xsglc left join xsglz on xsglz.dh = xsglc.dh "
+                                                       "where xsglc.bj = :ds"),
+                                        {{":ds", Deleted}}, [](const Dataset &r) {
+                                            return std::pair<QString, qint64>(r.text("dh"), r.value("syj").toInteger());
+                                        });
+    if (!marked)
+        return fail(c);
+    for (const auto &[dh, till] : *marked)
+        if ((till == 0 || isGone(till)) && dh != current
+            && !c.exec(QStringLiteral("update xsglc set bj = :yz where dh = :dh and bj = :ds"),
+                       {{":yz", Saved}, {":dh", dh}, {":ds", Deleted}}))
+            return fail(c);
+    const auto claims = SalesRows::read(c, QStringLiteral("select distinct syj from xsglz where syj <> 0"), {},
+                                        [](const Dataset &r) { return r.value("syj").toInteger(); });
+    if (!claims)
+        return fail(c);
+    for (qint64 till : *claims)
+        if (isGone(till) && !c.exec(QStringLiteral("update xsglz set syj = 0 where syj = :syj"), {{":syj", till}}))
+            return fail(c);
+    if (!tx.commit())
         return fail(c);
     return ok();
 }

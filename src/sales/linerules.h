@@ -62,8 +62,9 @@ Totals sum(const std::vector<Line> &lines);
 std::optional<Totals> totals(Connection &c, const QString &dh);
 
 // A pending line of quantity 1, priced for a member of discount `zk` and
-// level `level`; the new line's id is in the result.
-Result add(Connection &c, const QString &dh, const BillLines::Goods &goods, Money zk, const QString &level);
+// level `level`, written by till `till`; the new line's id is in the result.
+Result add(Connection &c, const QString &dh, const BillLines::Goods &goods, Money zk, const QString &level,
+           qint64 till = 0);
 // A pending line goes at once; a saved line is marked deleted.
 Result remove(Connection &c, const QString &dh, qint64 id);
 // A new quantity and price: amount, cost amount, profit and points follow.
@@ -77,8 +78,10 @@ Result reprice(Connection &c, const QString &dh, Money zk, const QString &level)
 bool settle(Connection &c, const QString &dh);
 // Leaving bills unsaved: their pending lines go, their deleted lines come back.
 Result abandon(Connection &c, const QStringList &numbers);
-// What an interrupted run left: pending lines of every number but `current`
-// go, and every line marked deleted comes back.
-Result mendLeftovers(Connection &c, const QString &current);
+// What a till that is no longer running left (an interrupted run, a program
+// that crashed): its pending lines go, the lines it marked deleted on a held
+// bill come back, and the held bills it had open are let go. Tills still
+// running keep theirs, and so does the bill `current` of till `self`.
+Result mendLeftovers(Connection &c, const QString &current, qint64 self = 0);
 
 } // namespace LineRules

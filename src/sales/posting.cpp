@@ -51,14 +51,23 @@ Result saveHeader(Connection &c, const BillHeader &b, const LineRules::Totals &t
         return {Status::Ok, {}};
     }
     common.emplace_back(QStringLiteral(":held"), Held);
+    common.emplace_back(QStringLiteral(":till"), b.till);
     const QString sql = QStringLiteral("update xsglz set shbj = :shbj, zhidan = :zhidan, rq = :rq, jsr = :jsr, "
                                        "hybm = :hybm, hymc = :hymc, bcjf = :bcjf, bz = :bz, hjsl = :hjsl, "
-                                       "hjje = :hjje%1 where dh = :dh and shbj = :held")
+                                       "hjje = :hjje, syj = 0%1 where dh = :dh and shbj = :held "
+                                       "and (syj = 0 or syj = :till)")
                             .arg(settled);
     if (!c.exec(sql, common))
         return fail(c);
-    if (c.changes() == 0)
+    if (c.changes() == 0) {
+        const auto held = c.scalar(QStringLiteral("select count(*) from xsglz where dh = :dh and shbj = :held"),
+                                   {{":dh", b.dh}, {":held", Held}});
+        if (!held)
+            return fail(c);
+        if (held->toInteger() > 0)
+            return {Status::Claimed, QStringLiteral("挂单%1正在另一台收银机上修改，本机不可保存！").arg(b.dh)};
         return {Status::NotHeld, QStringLiteral("找不到挂单%1，可能已结帐！").arg(b.dh)};
+    }
     return {Status::Ok, {}};
 }
 

@@ -34,6 +34,9 @@ struct BillHeader
     QString hybm;     // card number
     QString hymc;     // member name
     QString bz;       // remark
+    // The till saving the bill. A held bill taken back is saved only by the
+    // till that has it open (or by any when none has), and is let go then.
+    qint64 till = 0;
 };
 
 struct Payment
@@ -47,6 +50,7 @@ enum class Status {
     Ok,
     AlreadySaved, // a new bill whose number is already taken by a saved bill
     NotHeld,      // no held bill of that number (already checked out, or gone)
+    Claimed,      // the held bill is open on another till
     Invalid,      // an amount that does not fit, or a payment the checks refuse
     Empty,        // the bill has no lines
     Failed,       // the database refused; nothing was written
