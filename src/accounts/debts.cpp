@@ -162,7 +162,7 @@ Result changeDebt(Connection &c, Side side, qint64 id, const Debt &shown, const 
         if (was == now)
             return;
         sets << QStringLiteral("%1 = :%1").arg(QLatin1String(field));
-        b.emplace_back(u':' + QLatin1String(field), now);
+        b.emplace_back(QStringLiteral(":") + QLatin1String(field), now);
     };
     change("rq", shown.rq, d.rq);
     change(p ? "ghs" : "hybm", shown.party, d.party);

@@ -135,7 +135,7 @@ Result change(Connection &c, const Ledger::MemberRef &member, const Fields &show
             return;
         moved = moved || now.*f != shown.*f;
         sets << QStringLiteral("%1 = :%1").arg(QLatin1String(field));
-        b.emplace_back(u':' + QLatin1String(field), typed.*f);
+        b.emplace_back(QStringLiteral(":") + QLatin1String(field), typed.*f);
     };
     text("bm", &Fields::bm);
     text("mm", &Fields::mm);

@@ -151,19 +151,19 @@ TEST_F(DebtWindowsTest, AnEditFromAStaleListNeverUndoesAPayment)
         const QString stored = QStringLiteral("select qk, bz from %1").arg(Debts::debtTable(k.side));
         EXPECT_EQ(rows(stored), QStringList{k.paidDown});
 
-        const auto editRemark = [&](const char *shownAmount) {
-            on(QString::fromLatin1(k.dialog), [&, shownAmount](QDialog &d) {
+        const auto editRemark = [&](const char *shownAmount, int closedAs) {
+            on(QString::fromLatin1(k.dialog), [&, shownAmount, closedAs](QDialog &d) {
                 auto &dlg = static_cast<DebtDialog &>(d);
                 EXPECT_EQ(s(dlg.Edit2->text()), shownAmount);
                 dlg.remark->setText("改备注");
                 dlg.saveButton()->click();
-                EXPECT_FALSE(dlg.isVisible());
+                EXPECT_EQ(dlg.result(), closedAs);
                 return dlg.result();
             });
             msgs.clear();
             click(list.get(), "SB55");
         };
-        editRemark("100");
+        editRemark("100", QDialog::Rejected);
         ASSERT_EQ(msgs.messages.size(), 1u);
         EXPECT_EQ(s(msgs.messages[0].text), "此记录已被修改，请重新查询后再改！");
         EXPECT_EQ(msgs.messages[0].icon, Msg::Icon::Warning);
@@ -172,7 +172,7 @@ TEST_F(DebtWindowsTest, AnEditFromAStaleListNeverUndoesAPayment)
         EXPECT_EQ(shownColumn(*list->dataset(), "qk"), QStringList{"40"});
         EXPECT_EQ(s(list->panelText(2)), "40");
 
-        editRemark("40");
+        editRemark("40", QDialog::Accepted);
         EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
         EXPECT_EQ(rows(stored), QStringList{"40|改备注"});
         EXPECT_EQ(shownColumn(*list->dataset(), "bz"), QStringList{"改备注"});

@@ -506,7 +506,7 @@ TEST_F(Members, AnEditWritesOnlyWhatChangedAndNeverOverARowChangedMeanwhile)
     list.set(QStringLiteral("mc"), QStringLiteral("改名"));
     list.set(QStringLiteral("ye"), Money::parse(u"15"));
     ASSERT_TRUE(list.post()) << s(list.lastError());
-    EXPECT_EQ(s(inFile()), "改名|15|138");
+    EXPECT_EQ(s(inFile()), "改名|150000|138"); // amounts stored scaled by 10000
     EXPECT_EQ(s(list.text(QStringLiteral("mc"))), "改名");
 
     // A changed balance reaches the trigger: a failure of the database, not
