@@ -112,6 +112,7 @@ DebtList::DebtList(Side side, QWidget *parent) : ListWindow(&debtQuery(side), pa
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(2, QStringLiteral("0"));
     setPanelText(4, QStringLiteral("默认显示全部数据"));
+    setRecount([this] { showTotal(); });
     openAll();
     grid()->fitColumns();
 }
@@ -133,7 +134,7 @@ void DebtList::addDebt()
     Connection &c = DM1->ADOC1;
     const QDate today = Clock::today();
     QString error;
-    const auto number = DocNumbers::issue(c, kindOf(m_side), today, &error);
+    const auto number = DocNumbers::peek(c, kindOf(m_side), today, &error);
     // The list shows the debts entered today, as the numbering read them.
     ListQuery::run(*dataset(),
                    {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side), QStringLiteral("where kdrq = :kdrq"),
@@ -402,12 +403,15 @@ void DebtDialog::save()
         finishSave();
         return;
     }
-    const auto next = DocNumbers::advance(d.dh, kindOf(m_side), Clock::today());
+    if (r.dh != d.dh)
+        Msg::info(this, QStringLiteral("单号%1已被另一台收银机使用，本单已保存为%2。").arg(d.dh, r.dh));
+    QString error;
+    const auto next = DocNumbers::peek(c, kindOf(m_side), Clock::today(), &error);
     finishSave();
     Edit2->setText(QStringLiteral("0"));
     Edit1->setFocus();
     if (!next) {
-        Msg::warn(this, DocNumbers::LimitMessage);
+        Msg::warn(this, error.isEmpty() ? DocNumbers::LimitMessage : error);
         reject();
         return;
     }

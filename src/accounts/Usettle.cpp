@@ -90,6 +90,7 @@ SettlementList::SettlementList(Side side, QWidget *parent) : ListWindow(&settlem
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(2, QStringLiteral("0"));
     setPanelText(4, QStringLiteral("默认显示当天数据"));
+    setRecount([this] { showTotal(); });
     openToday();
     grid()->fitColumns();
 }
@@ -110,23 +111,11 @@ void SettlementList::showTotal()
 
 void SettlementList::unauditRow()
 {
-    if (!requireRows(QStringLiteral("没有数据可反审，请先查询！")))
-        return;
-    if (dataset()->text(QStringLiteral("shbj")) == Debts::Unaudited) {
-        Msg::warn(this, QStringLiteral("数据已经反审！"));
-        return;
-    }
-    if (!Msg::ask(this, QStringLiteral("确定要反审么？")))
-        return;
-    const qint64 id = dataset()->id();
-    const Debts::Result r = Debts::unaudit(DM1->ADOC1, m_side, id);
-    if (!r.ok()) {
-        Msg::warn(this, r.error);
-        return;
-    }
-    dataset()->refresh();
-    dataset()->locate(QStringLiteral("id"), id);
-    showTotal();
+    unauditCurrent([this] { return dataset()->text(QStringLiteral("shbj")) == Debts::Unaudited; },
+                   [this](qint64 id) {
+                       const Debts::Result r = Debts::unaudit(DM1->ADOC1, m_side, id);
+                       return r.ok() ? QString() : r.error;
+                   });
 }
 
 void SettlementList::addRow()
@@ -138,12 +127,8 @@ void SettlementList::addRow()
 
 void SettlementList::editRow()
 {
-    if (!requireRows())
+    if (!requireUnaudited([this] { return dataset()->text(QStringLiteral("shbj")) == Debts::Unaudited; }))
         return;
-    if (dataset()->text(QStringLiteral("shbj")) != Debts::Unaudited) {
-        Msg::warn(this, QStringLiteral("审核数据不可修改，请先反审！"));
-        return;
-    }
     SettlementDialog d(m_side, this);
     d.prepareEdit();
     Modal::exec(d);
@@ -151,13 +136,7 @@ void SettlementList::editRow()
 
 void SettlementList::deleteRow()
 {
-    if (!requireRows(QStringLiteral("没有数据可删除，请先查询！")))
-        return;
-    if (!Msg::ask(this, QStringLiteral("确定要删除么？")))
-        return;
-    if (!dataset()->remove())
-        Msg::warn(this, dataset()->lastError());
-    showTotal();
+    deleteCurrent(QStringLiteral("确定要删除么？"));
 }
 
 void SettlementList::queryRows()
@@ -170,7 +149,7 @@ void SettlementList::queryRows()
 
 void SettlementList::printRows()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(isPayable() ? ReportForms::Caller::TFfkfx1 : ReportForms::Caller::TFskfx1, *dataset(),
                          {panelText(2)}, this);
@@ -178,9 +157,7 @@ void SettlementList::printRows()
 
 void SettlementList::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }
 
 // ---------------------------------------------------------------- dialog
@@ -359,11 +336,7 @@ void SettlementDialog::save()
         Msg::warn(this, r.error);
         return;
     }
-    Dataset &q = settlementQuery(m_side);
-    q.refresh();
-    q.locate(QStringLiteral("id"), r.id);
-    if (auto *list = qobject_cast<SettlementList *>(parentWidget()))
-        list->showTotal();
+    ListWindow::showSavedRow(parentWidget(), settlementQuery(m_side), r.id);
     if (isAdd()) {
         finishSave();
         Edit2->clear();

@@ -53,6 +53,7 @@ TFszfx1::TFszfx1(QWidget *parent) : ListWindow(&DM1->AQszfx1, parent)
     setPanels(7, {60, 20, 120, 120, 120, 20});
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(6, QStringLiteral("默认显示当天数据"));
+    setRecount([this] { showTotals(); });
     openToday();
     grid()->fitColumns();
 }
@@ -93,13 +94,7 @@ void TFszfx1::editRow()
 
 void TFszfx1::deleteRow()
 {
-    if (!requireRows(QStringLiteral("没有数据可删除，请先查询！")))
-        return;
-    if (!Msg::ask(this, QStringLiteral("确定要删除么？")))
-        return;
-    if (!dataset()->remove())
-        Msg::warn(this, dataset()->lastError());
-    showTotals();
+    deleteCurrent(QStringLiteral("确定要删除么？"));
 }
 
 void TFszfx1::queryRows()
@@ -111,14 +106,12 @@ void TFszfx1::queryRows()
 
 void TFszfx1::printRows()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFszfx1, *dataset(), {panelText(2), panelText(3)}, this);
 }
 
 void TFszfx1::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }

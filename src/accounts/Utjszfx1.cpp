@@ -176,11 +176,7 @@ void TFtjszfx1::save()
         Msg::warn(this, r.error);
         return;
     }
-    Dataset &q = DM1->AQszfx1;
-    q.refresh();
-    q.locate(QStringLiteral("id"), r.id);
-    if (auto *list = qobject_cast<TFszfx1 *>(parentWidget()))
-        list->showTotals();
+    ListWindow::showSavedRow(parentWidget(), DM1->AQszfx1, r.id);
     finishSave();
     if (isVisible()) {
         Edit3->setText(QStringLiteral("0"));

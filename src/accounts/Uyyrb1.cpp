@@ -100,7 +100,7 @@ QString TFyyrb1::figure(const QString &name) const
 
 void TFyyrb1::openSource()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据，请先统计！")))
+    if (!requireRows(QStringLiteral("没有数据，请先统计！")))
         return;
     const QString source = m_figures->text(QStringLiteral("ly"));
     if (source == Takings::Bills) {
@@ -122,7 +122,7 @@ void TFyyrb1::openSource()
 
 void TFyyrb1::printRows()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可打印，请先统计！")))
+    if (!requireRows(QStringLiteral("没有数据可打印，请先统计！")))
         return;
     ReportForms::Request r = ReportForms::request(ReportForms::Caller::TFyyrb1);
     r.headingSuffix = QStringLiteral("营业日报（%1）").arg(panelText(1));

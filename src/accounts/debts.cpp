@@ -1,5 +1,7 @@
 #include "debts.h"
 
+#include "db/docnumbers.h"
+
 #include "db/connection.h"
 #include "db/dataset.h"
 
@@ -119,13 +121,14 @@ Result enterDebt(Connection &c, Side side, const Debt &d)
     Transaction tx(c);
     if (!tx.isActive())
         return fail(c);
-    const auto taken = c.scalar(QStringLiteral("select count(*) from %1 where dh = :dh").arg(debtTable(side)),
-                                {{":dh", d.dh}});
-    if (!taken)
-        return fail(c);
-    if (taken->toInteger() > 0)
-        return refuse(Status::NumberTaken, QStringLiteral("单号%1已保存过，不可重复保存！").arg(d.dh));
-    Bindings b{{":kdrq", d.kdrq}, {":dh", d.dh}, {":rq", d.rq}, {":qk", qk}, {":jsr", d.jsr}, {":bz", d.bz}};
+    // The number is taken here, in the saving transaction: the one shown in
+    // the dialog when no other program took it meanwhile, else the next free.
+    QString why;
+    const auto number = DocNumbers::take(c, side == Side::Payable ? DocNumbers::Kind::YF : DocNumbers::Kind::YS,
+                                         QDate::fromString(d.kdrq, QStringLiteral("yyyy-MM-dd")), &why);
+    if (!number)
+        return why == DocNumbers::LimitMessage ? refuse(Status::NumberTaken, why) : fail(c);
+    Bindings b{{":kdrq", d.kdrq}, {":dh", *number}, {":rq", d.rq}, {":qk", qk}, {":jsr", d.jsr}, {":bz", d.bz}};
     bindParty(b, side, d.party, d.partyName);
     if (!c.exec(QStringLiteral("insert into %1 (kdrq, dh, rq, %2, qk, jsr, bz) values (:kdrq, :dh, :rq, %3, :qk, :jsr, :bz)")
                     .arg(debtTable(side), partyColumns(side), partyValues(side)),
@@ -134,7 +137,7 @@ Result enterDebt(Connection &c, Side side, const Debt &d)
     const qint64 id = c.lastInsertId();
     if (!tx.commit())
         return fail(c);
-    return {Status::Ok, {}, id};
+    return {Status::Ok, {}, id, *number};
 }
 
 Result changeDebt(Connection &c, Side side, qint64 id, const Debt &shown, const Debt &d)

@@ -67,6 +67,7 @@ struct Result
     Status status = Status::Failed;
     QString error;
     qint64 id = 0; // the row written
+    QString dh{};  // the number a new debt was saved under
     bool ok() const { return status == Status::Ok; }
 };
 

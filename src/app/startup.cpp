@@ -6,6 +6,7 @@
 
 #include "admin/Uhuifu1.h"
 #include "core/tracelog.h"
+#include "db/changes.h"
 #include "db/datamodule.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
@@ -50,6 +51,7 @@ Startup::Startup(const QString &folder)
 Startup::~Startup()
 {
     m_main.reset();
+    m_watch.reset();
     if (DM1 == m_dm.get())
         DM1 = nullptr;
     m_dm.reset();
@@ -179,6 +181,7 @@ Startup::Result Startup::run()
     if (splash)
         m_wait(int(std::max<qint64>(0, 1000 - shown.elapsed())));
     DM1 = m_dm.get();
+    m_watch = std::make_unique<ChangeWatch>(m_dm->ADOC1, watchIntervalMs);
 
     m_main = std::make_unique<TFmain1>();
     m_main->setProgramFolder(m_folder);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+class ChangeWatch;
 class TDM1;
 class TFmain1;
 
@@ -57,6 +58,9 @@ public:
     enum class Fault { None, Missing, Damaged, ReadOnly, Version };
 
     TDM1 *dataModule() const { return m_dm.get(); }
+    ChangeWatch *changeWatch() const { return m_watch.get(); }
+    // How often the data is looked at for other programs' commits.
+    static constexpr int watchIntervalMs = 1000;
     TFmain1 *mainWindow() const { return m_main.get(); }
 
 private:
@@ -72,6 +76,9 @@ private:
     QString m_logPath;
     std::function<void(int)> m_wait;
     std::unique_ptr<TDM1> m_dm;
+    // Announces what other programs commit to the same data, so that the
+    // open lists follow it.
+    std::unique_ptr<ChangeWatch> m_watch;
     std::unique_ptr<TFmain1> m_main;
 };
 

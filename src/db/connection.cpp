@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -95,6 +98,25 @@ bool onlyBlanks(sqlite3 *db, const char *tail)
 }
 
 int g_busyTimeout = 5000;
+std::atomic<qint64> g_busyWaits{0};
+
+// Waits for another program's lock: short sleeps, growing to 20 ms, until the
+// timeout has passed. Each wait is counted.
+int waitForLock(void *, int attempt)
+{
+    static const int steps[] = {1, 2, 5, 10, 15, 20};
+    constexpr int count = int(sizeof steps / sizeof steps[0]);
+    int waited = 0;
+    for (int i = 0; i < attempt; ++i)
+        waited += steps[std::min(i, count - 1)];
+    if (waited >= g_busyTimeout)
+        return 0;
+    if (attempt == 0)
+        ++g_busyWaits;
+    const int ms = std::min(steps[std::min(attempt, count - 1)], g_busyTimeout - waited);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return 1;
+}
 
 // Tables whose writes are not announced: the change counters themselves and
 // the list of running programs, which every program refreshes each minute.
@@ -105,8 +127,11 @@ bool unannounced(const QString &table)
 
 // While a statement is prepared: the tables it inserts into, updates or
 // deletes from.
-int collectWrites(void *out, int action, const char *table, const char *, const char *, const char *)
+int collectWrites(void *out, int action, const char *table, const char *, const char *database, const char *)
 {
+    // Temporary tables are this connection's own: nobody else sees them.
+    if (database && qstrcmp(database, "temp") == 0)
+        return SQLITE_OK;
     if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table) {
         auto *list = static_cast<QStringList *>(out);
         const QString t = QString::fromUtf8(table).toLower();
@@ -143,6 +168,11 @@ int Connection::busyTimeout()
 void Connection::setBusyTimeout(int milliseconds)
 {
     g_busyTimeout = milliseconds;
+}
+
+qint64 Connection::busyWaits()
+{
+    return g_busyWaits;
 }
 
 Connection::Connection(const QString &path) : m_path(path) {}
@@ -183,7 +213,7 @@ bool Connection::open()
                     QStringLiteral("无法打开数据库文件：%1").arg(m_path), db);
     // Another program may hold the file: every statement, the first one
     // included, waits for it a while.
-    sqlite3_busy_timeout(db, g_busyTimeout);
+    sqlite3_busy_handler(db, waitForLock, nullptr);
     if (!applyKey(db))
         return fail(Error::Failed, QStringLiteral("无法设置数据库密钥"), db);
     // A wrong key, a damaged file or a file that is no database shows only at
@@ -195,11 +225,6 @@ bool Connection::open()
         return fail(Error::NotADatabase, QStringLiteral("数据库文件已损坏或不属于本软件：%1").arg(m_path), db);
     if (sqlite3_db_readonly(db, "main") == 1)
         return fail(Error::ReadOnly, QStringLiteral("数据库文件只读，无法写入：%1").arg(m_path), db);
-    // Readers never wait for a writer, nor a writer for readers: the file
-    // keeps its recent writes in a log beside it ("-wal") until they are
-    // copied in. The mode stays with the file; a file another program holds
-    // in the older mode keeps it until that program lets go.
-    sqlite3_exec(db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
     sqlite3_update_hook(db, noteRow, this);
     m_db = db;
     m_seen.clear();
@@ -218,6 +243,12 @@ bool Connection::open()
         if (r.status == Migrations::Status::Upgraded)
             return open();
     }
+    // Readers never wait for a writer, nor a writer for readers: the file
+    // keeps its recent writes in a log beside it ("-wal") until they are
+    // copied in. The mode stays with the file (a file refused above is left
+    // as it was); a file another program holds in the older mode keeps it
+    // until that program lets go.
+    sqlite3_exec(m_db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
     return true;
 }
 
@@ -476,16 +507,37 @@ bool Connection::raiseCounters(QHash<QString, qint64> *seen)
     // A file of an older version, opened as it is, has no counters.
     if (m_hasCounters == 0)
         return true;
-    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it) {
-        const Bindings b{{":bm", it.key()}};
-        if (!exec(QStringLiteral("update bgjs set js = js + 1 where bm = :bm"), b))
-            return false;
-        if (sqlite3_changes(m_db) == 0 && !exec(QStringLiteral("insert into bgjs (bm, js) values (:bm, 1)"), b))
-            return false;
-        const auto v = scalar(QStringLiteral("select js from bgjs where bm = :bm"), b);
-        if (!v)
-            return false;
-        seen->insert(it.key(), v->toInteger());
+    // Two statements whatever the number of tables: raise, then read back.
+    QStringList names(m_written.keyBegin(), m_written.keyEnd());
+    names.sort();
+    QStringList params;
+    Bindings b;
+    for (int i = 0; i < names.size(); ++i) {
+        params << QStringLiteral(":t%1").arg(i);
+        b.emplace_back(params.back(), names[i]);
+    }
+    const QString in = params.join(QStringLiteral(", "));
+    if (!exec(QStringLiteral("update bgjs set js = js + 1 where bm in (%1)").arg(in), b))
+        return false;
+    if (sqlite3_changes(m_db) < names.size()) {
+        // Tables written for the first time get their counter.
+        for (const QString &t : std::as_const(names))
+            if (!exec(QStringLiteral("insert into bgjs (bm, js) select :bm, 1 where not exists "
+                                     "(select 1 from bgjs where bm = :bm)"),
+                      {{":bm", t}}))
+                return false;
+    }
+    sqlite3_stmt *stmt = prepare(QStringLiteral("select bm, js from bgjs where bm in (%1)").arg(in), b);
+    if (!stmt)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        seen->insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                     sqlite3_column_int64(stmt, 1));
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        recordError(QStringLiteral("查询失败"));
+        return false;
     }
     return true;
 }

@@ -33,6 +33,8 @@ public:
     // afterwards.
     static int busyTimeout();
     static void setBusyTimeout(int milliseconds);
+    // How many times this program has waited for another's lock.
+    static qint64 busyWaits();
 
     explicit Connection(const QString &path = {});
     ~Connection();

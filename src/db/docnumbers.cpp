@@ -174,17 +174,4 @@ bool giveBack(Connection &c, const QString &number)
     return tx.commit() && given;
 }
 
-std::optional<QString> issue(Connection &c, Kind kind, const QDate &today, QString *error)
-{
-    return peek(c, kind, today, error);
-}
-
-std::optional<QString> advance(const QString &saved, Kind kind, const QDate &today)
-{
-    const auto counter = nextCounter(counterOf(saved).value_or(0));
-    if (!counter)
-        return std::nullopt;
-    return prefix(kind) + dayText(today) + *counter;
-}
-
 } // namespace DocNumbers

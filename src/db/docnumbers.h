@@ -36,11 +36,6 @@ std::optional<QString> peek(Connection &c, Kind kind, const QDate &today, QStrin
 // back.
 bool giveBack(Connection &c, const QString &number);
 
-// Old entry points while their windows move to take(): issue() is peek();
-// advance() is the number after `saved` on `today`.
-std::optional<QString> issue(Connection &c, Kind kind, const QDate &today, QString *error = nullptr);
-std::optional<QString> advance(const QString &saved, Kind kind, const QDate &today);
-
 // The counter written with four digits, or nullopt for 9999 and beyond.
 std::optional<QString> nextCounter(int last);
 // Characters 11-14 of a number as its counter; nullopt when they are not four

@@ -63,6 +63,7 @@ TFczfx1::TFczfx1(QWidget *parent) : ListWindow(&DM1->AQczfx1, parent)
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(3, QStringLiteral("赠送"));
     setPanelText(5, QStringLiteral("默认显示当天数据"));
+    setRecount([this] { showTotals(); });
     openToday();
     grid()->fitColumns();
 }
@@ -84,23 +85,14 @@ void TFczfx1::showTotals()
 
 void TFczfx1::unauditRow()
 {
-    if (!requireRows(QStringLiteral("没有数据可反审，请先查询！")))
-        return;
-    if (dataset()->text(QStringLiteral("shbj")) == TopUp::Unaudited) {
-        Msg::warn(this, QStringLiteral("数据已经反审！"));
-        return;
-    }
-    if (!Msg::ask(this, QStringLiteral("确定要反审么？")))
-        return;
-    const qint64 id = dataset()->id();
-    const TopUp::Result r = TopUp::unaudit(DM1->ADOC1, id, Session::current().operatorName());
-    if (!r.ok()) {
-        Msg::warn(this, r.error);
-        return;
-    }
-    dataset()->refresh();
-    dataset()->locate(QStringLiteral("id"), id);
-    ListQuery::refreshIfOpen(DM1->AQkh1);
+    const bool done = unauditCurrent(
+        [this] { return dataset()->text(QStringLiteral("shbj")) == TopUp::Unaudited; },
+        [](qint64 id) {
+            const TopUp::Result r = TopUp::unaudit(DM1->ADOC1, id, Session::current().operatorName());
+            return r.ok() ? QString() : r.error;
+        });
+    if (done)
+        ListQuery::refreshIfOpen(DM1->AQkh1);
 }
 
 void TFczfx1::addRow()
@@ -112,12 +104,8 @@ void TFczfx1::addRow()
 
 void TFczfx1::editRow()
 {
-    if (!requireRows())
+    if (!requireUnaudited([this] { return dataset()->text(QStringLiteral("shbj")) == TopUp::Unaudited; }))
         return;
-    if (dataset()->text(QStringLiteral("shbj")) != TopUp::Unaudited) {
-        Msg::warn(this, QStringLiteral("审核数据不可修改，请先反审！"));
-        return;
-    }
     TFtjcz1 d(this);
     d.prepareEdit();
     Modal::exec(d);
@@ -125,8 +113,7 @@ void TFczfx1::editRow()
 
 void TFczfx1::deleteRow()
 {
-    if (deleteCurrent(QStringLiteral("确定要删除么？")))
-        showTotals();
+    deleteCurrent(QStringLiteral("确定要删除么？"));
 }
 
 void TFczfx1::queryRows()
@@ -138,7 +125,7 @@ void TFczfx1::queryRows()
 
 void TFczfx1::printRows()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFczfx1, *dataset(), {panelText(2), panelText(4)}, this);
 }

@@ -57,6 +57,7 @@ TFduihuan1::TFduihuan1(QWidget *parent) : ListWindow(&DM1->AQduihuan1, parent)
     setPanels(7, {60, 20, 100, 20, 100, 20});
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(6, QStringLiteral("默认显示当天兑换"));
+    setRecount([this] { showTotals(); });
     openToday();
     grid()->fitColumns();
 }
@@ -92,7 +93,7 @@ void TFduihuan1::unauditRow()
         Msg::warn(this, r.error);
         return;
     }
-    dataset()->refresh();
+    reread();
     dataset()->locate(QStringLiteral("id"), id);
     ListQuery::refreshIfOpen(DM1->AQkh1);
     ListQuery::refreshIfOpen(DM1->AQzp1);
@@ -107,12 +108,8 @@ void TFduihuan1::addRow()
 
 void TFduihuan1::editRow()
 {
-    if (!requireRows())
+    if (!requireUnaudited([this] { return dataset()->text(QStringLiteral("shbj")) == Exchange::Unaudited; }))
         return;
-    if (dataset()->text(QStringLiteral("shbj")) != Exchange::Unaudited) {
-        Msg::warn(this, QStringLiteral("审核数据不可修改，请先反审！"));
-        return;
-    }
     TFtjdui1 d(this);
     d.prepareEdit();
     Modal::exec(d);
@@ -120,8 +117,7 @@ void TFduihuan1::editRow()
 
 void TFduihuan1::deleteRow()
 {
-    if (deleteCurrent(QStringLiteral("确定要删除么？")))
-        showTotals();
+    deleteCurrent(QStringLiteral("确定要删除么？"));
 }
 
 void TFduihuan1::queryRows()
@@ -133,7 +129,7 @@ void TFduihuan1::queryRows()
 
 void TFduihuan1::printRows()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFduihuan1, *dataset(), {panelText(2)}, this);
 }

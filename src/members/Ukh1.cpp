@@ -26,6 +26,8 @@ const QString DefaultCustomer = QStringLiteral("0");
 
 } // namespace
 
+static void showListedTotals(TFkh1 &list);
+
 TFkh1::TFkh1(QWidget *parent) : ListWindow(&DM1->AQkh1, parent)
 {
     setObjectName(QStringLiteral("TFkh1"));
@@ -63,6 +65,7 @@ TFkh1::TFkh1(QWidget *parent) : ListWindow(&DM1->AQkh1, parent)
     setUpGrid(grid());
     setPanels(5, {80, 80, 80, 120});
     setCountPanel(0, QStringLiteral("客户数："));
+    setRecount([this] { showListedTotals(*this); });
 
     openList = this;
     query();
@@ -193,7 +196,7 @@ void TFkh1::queryMembers()
 
 void TFkh1::printMembers()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFkh1, *dataset(), {}, this);
 }

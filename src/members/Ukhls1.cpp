@@ -49,6 +49,9 @@ TFkhls1::TFkhls1(QWidget *parent)
     m_check = new QLabel(this);
     m_check->setObjectName(QStringLiteral("check"));
     statusBar()->addWidget(m_check, 1);
+    // The check compares the ledger with the member's row.
+    setSourceTables({QStringLiteral("khls"), QStringLiteral("kh")});
+    setRecount([this] { showCheck(); });
 }
 
 TFkhls1 *TFkhls1::open(QWidget *from, qint64 id, const QString &bm, const QString &mc)
@@ -123,7 +126,7 @@ void TFkhls1::showCheck()
 
 void TFkhls1::printRows()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::Request r = ReportForms::request(ReportForms::Caller::TFkhls1);
     r.headingSuffix = QStringLiteral("会员账户明细（%1 %2）").arg(m_bm, m_mc);

@@ -258,13 +258,7 @@ void TFtjcz1::save()
         return;
     }
     ListQuery::refreshIfOpen(DM1->AQkh1);
-    Dataset &q = DM1->AQczfx1;
-    if (q.isOpen()) {
-        q.refresh();
-        q.locate(QStringLiteral("id"), r.id);
-    }
-    if (auto *list = qobject_cast<TFczfx1 *>(parentWidget()))
-        list->showTotals();
+    ListWindow::showSavedRow(parentWidget(), DM1->AQczfx1, r.id);
     if (!isAdd()) {
         finishSave();
         return;

@@ -270,13 +270,7 @@ void TFtjdui1::save()
     ListQuery::refreshIfOpen(DM1->AQkh1);
     ListQuery::refreshIfOpen(DM1->AQzp1);
     Edit11->setText(r.pointsAfter.toShort());
-    Dataset &q = DM1->AQduihuan1;
-    if (q.isOpen()) {
-        q.refresh();
-        q.locate(QStringLiteral("id"), r.id);
-    }
-    if (auto *list = qobject_cast<TFduihuan1 *>(parentWidget()))
-        list->showTotals();
+    ListWindow::showSavedRow(parentWidget(), DM1->AQduihuan1, r.id);
     if (!isAdd()) {
         finishSave();
         return;

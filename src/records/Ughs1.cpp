@@ -104,7 +104,7 @@ void TFghs1::querySuppliers()
 
 void TFghs1::printSuppliers()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFghs1, *dataset(), {}, this);
 }

@@ -170,7 +170,7 @@ void TFsp1::queryGoods()
 
 void TFsp1::printGoods()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFsp1, *dataset(), {}, this);
 }

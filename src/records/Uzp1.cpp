@@ -65,6 +65,7 @@ TFzp1::TFzp1(QWidget *parent) : ListWindow(&DM1->AQzp1, parent)
         return !sl.isValid() || sl <= Money();
     }));
     setPanels(7, {60, 20, 100, 20, 100, 20});
+    setRecount([this] { showTotals(); });
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(6, QStringLiteral("默认显示全部库存"));
 
@@ -146,8 +147,7 @@ void TFzp1::editGift()
 
 void TFzp1::deleteGift()
 {
-    if (deleteCurrent(QStringLiteral("确定要删除此赠品么？")))
-        showTotals();
+    deleteCurrent(QStringLiteral("确定要删除此赠品么？"));
 }
 
 void TFzp1::queryGifts()
@@ -158,7 +158,7 @@ void TFzp1::queryGifts()
 
 void TFzp1::printGifts()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFzp1, *dataset(), {panelText(2)}, this);
 }

@@ -1,5 +1,6 @@
 #include "Utjxsd1.h"
 
+#include "Ulinemsg.h"
 #include "Uxgxsmx1.h"
 #include "Uxzxs1.h"
 #include "Uzhaoling1.h"
@@ -13,6 +14,7 @@
 #include "core/session.h"
 #include "db/datamodule.h"
 #include "db/docnumbers.h"
+#include "db/tills.h"
 #include "widgets/datagrid.h"
 #include "widgets/fonts.h"
 #include "widgets/look.h"
@@ -80,8 +82,10 @@ TFtjxsd1::TFtjxsd1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TFtjxsd1"));
     setWindowTitle(QStringLiteral("新增会员消费单"));
-    if (DM1)
+    if (DM1) {
         m_lookup = std::make_unique<Lookup>(DM1->ADOC1);
+        m_bill = std::make_unique<Bill>(DM1->ADOC1, Tills::currentId());
+    }
     buildUi();
     wireKeys();
 }
@@ -304,12 +308,12 @@ Dataset &TFtjxsd1::lines() const
 
 QString TFtjxsd1::billNumber() const
 {
-    return dh->text();
+    return m_bill ? m_bill->number() : QString();
 }
 
 Posting::Mode TFtjxsd1::mode() const
 {
-    return isNewMode() ? Posting::Mode::New : Posting::Mode::Modify;
+    return m_bill ? m_bill->mode() : Posting::Mode::New;
 }
 
 QString TFtjxsd1::memberLevel() const
@@ -319,7 +323,7 @@ QString TFtjxsd1::memberLevel() const
 
 bool TFtjxsd1::isNewMode() const
 {
-    return ST1->text() != EditMark;
+    return !m_bill || m_bill->isNew();
 }
 
 void TFtjxsd1::showEvent(QShowEvent *event)
@@ -333,7 +337,7 @@ void TFtjxsd1::showEvent(QShowEvent *event)
 
 bool TFtjxsd1::requireOpen()
 {
-    if (DM1 && lines().isOpen())
+    if (DM1 && m_bill && m_bill->isOpen() && lines().isOpen())
         return true;
     Msg::warn(this, notOpenText());
     closeWindow();
@@ -494,13 +498,12 @@ void TFtjxsd1::loadMember()
     }
     // The bill's lines are priced again for the member (not when a held bill
     // is taken back: its lines keep their stored prices).
-    if (m_loadingHeld || !m_started || dh->text().isEmpty())
+    if (m_loadingHeld || !m_started || !m_bill || !m_bill->isOpen())
         return;
     const auto t = totals();
     if (t.count == 0)
         return;
-    const LineRules::Result r =
-        LineRules::reprice(DM1->ADOC1, billNumber(), Money::parse(zk->text()), dj->text());
+    const LineRules::Result r = m_bill->reprice(Money::parse(zk->text()), dj->text());
     if (r.status == LineRules::Status::Invalid)
         Msg::info(this, r.error);
     else
@@ -580,21 +583,7 @@ qint64 TFtjxsd1::currentLineId() const
 
 bool TFtjxsd1::lineRuleDone(const LineRules::Result &r, const QString &failure)
 {
-    switch (r.status) {
-    case LineRules::Status::Ok:
-        return true;
-    case LineRules::Status::Failed:
-        Msg::error(this, failure + r.error);
-        return false;
-    case LineRules::Status::Invalid:
-        Msg::info(this, r.error);
-        return false;
-    case LineRules::Status::NotOnBill:
-    case LineRules::Status::Posted:
-        Msg::warn(this, r.error);
-        return false;
-    }
-    return false;
+    return showLineResult(this, r, failure);
 }
 
 void TFtjxsd1::clearGoods()
@@ -634,11 +623,9 @@ bool TFtjxsd1::addGoodsLine(const BillLines::Goods &g)
 {
     if (!requireOpen())
         return false;
-    const LineRules::Result r =
-        LineRules::add(DM1->ADOC1, billNumber(), g, Money::parse(zk->text()), dj->text());
+    const LineRules::Result r = m_bill->add(g, Money::parse(zk->text()), dj->text());
     if (!lineRuleDone(r, QStringLiteral("增加明细失败：")))
         return false;
-    m_pending.insert(billNumber());
     showLines(r.id);
     recomputeTotals();
     return true;
@@ -656,9 +643,7 @@ void TFtjxsd1::deleteLine()
         return;
     // A line never saved goes at once; a saved line of a held bill waits for
     // the next save, so that leaving the bill unsaved brings it back.
-    const LineRules::Result r = LineRules::remove(DM1->ADOC1, billNumber(), currentLineId());
-    if (lineRuleDone(r, QStringLiteral("删除明细失败：")))
-        m_pending.insert(billNumber());
+    lineRuleDone(m_bill->remove(currentLineId()), QStringLiteral("删除明细失败："));
     showLines();
     recomputeTotals();
 }
@@ -671,8 +656,7 @@ void TFtjxsd1::changeQuantity()
         Msg::warn(this, QStringLiteral("没有明细可修改！"));
         return;
     }
-    TFxgxsmx1 d(this, TFxgxsmx1::Quantity);
-    Modal::exec(d);
+    editLine(TFxgxsmx1::Quantity);
 }
 
 void TFtjxsd1::changePrice()
@@ -683,15 +667,35 @@ void TFtjxsd1::changePrice()
         Msg::warn(this, QStringLiteral("没有明细可修改！"));
         return;
     }
-    TFxgxsmx1 d(this, TFxgxsmx1::Price);
+    editLine(TFxgxsmx1::Price);
+}
+
+void TFtjxsd1::editLine(int kind)
+{
+    const qint64 id = currentLineId();
+    const auto all = m_bill->lines();
+    if (!all) {
+        Msg::error(this, QStringLiteral("读取明细失败：") + DM1->ADOC1.errorText());
+        return;
+    }
+    const auto line = std::find_if(all->begin(), all->end(), [id](const LineRules::Line &l) { return l.id == id; });
+    if (line == all->end()) {
+        Msg::warn(this, QStringLiteral("没有明细可修改！"));
+        showLines();
+        recomputeTotals();
+        return;
+    }
+    TFxgxsmx1 d(this, *m_bill, TFxgxsmx1::Kind(kind), *line, memberLevel());
     Modal::exec(d);
+    showLines(id);
+    recomputeTotals();
 }
 
 LineRules::Totals TFtjxsd1::totals() const
 {
-    if (!DM1 || dh->text().isEmpty())
+    if (!m_bill)
         return {};
-    return LineRules::totals(DM1->ADOC1, billNumber()).value_or(LineRules::Totals{});
+    return m_bill->totals().value_or(LineRules::Totals{});
 }
 
 void TFtjxsd1::recomputeTotals()
@@ -706,27 +710,34 @@ void TFtjxsd1::recomputeTotals()
 
 // ---------------------------------------------------------------- bills
 
+void TFtjxsd1::showNumber()
+{
+    dh->blockSignals(true);
+    dh->setText(billNumber());
+    dh->blockSignals(false);
+    ST1->setText(isNewMode() ? NewMark : EditMark);
+}
+
+void TFtjxsd1::numberRefused(const Bill::Result &r)
+{
+    if (r.status == Bill::Status::Limit)
+        Msg::warn(this, DocNumbers::LimitMessage);
+    else
+        Msg::error(this, r.error);
+    closeWindow();
+}
+
 void TFtjxsd1::newBill()
 {
-    if (!DM1)
+    if (!m_bill)
         return;
-    abandonHeldBill();
-    QString why;
-    const auto number = DocNumbers::issue(DM1->ADOC1, DocNumbers::Kind::XS, Clock::today(), &why);
-    if (!number) {
-        if (why == DocNumbers::LimitMessage)
-            Msg::warn(this, why);
-        else
-            Msg::error(this, why);
-        closeWindow();
+    const Bill::Result r = m_bill->openNew(Clock::today());
+    if (!r.ok()) {
+        numberRefused(r);
         return;
     }
     setWindowTitle(QStringLiteral("新增会员消费单"));
-    ST1->setText(NewMark);
-    m_pending.insert(*number);
-    dh->blockSignals(true);
-    dh->setText(*number);
-    dh->blockSignals(false);
+    showNumber();
     mendLeftovers();
     showLines();
     DateTimePicker1->setDate(Clock::today());
@@ -742,34 +753,15 @@ void TFtjxsd1::newBill()
     jsr->setFocus();
 }
 
-// Leaving a held bill without saving it: its new lines go and its deleted
-// lines come back, as when the window closes.
-void TFtjxsd1::abandonHeldBill()
-{
-    if (isNewMode() || dh->text().isEmpty())
-        return;
-    abandonPending({billNumber()});
-    m_pending.remove(billNumber());
-}
-
-void TFtjxsd1::abandonPending(const QStringList &numbers)
-{
-    if (!DM1 || numbers.isEmpty())
-        return;
-    const LineRules::Result r = LineRules::abandon(DM1->ADOC1, numbers);
-    if (!r.ok())
-        Msg::error(this, QStringLiteral("清理未保存的明细失败：") + r.error);
-}
-
-// The first bill of the window: what an interrupted run left behind is put
-// right (pending lines of other numbers go, deleted lines of held bills come
-// back); the pending lines of this number stay and are shown.
+// The first bill of the window: what tills that are no longer running left
+// behind is put right (their pending lines go, lines they marked deleted on a
+// held bill come back, the held bills they had open are let go).
 void TFtjxsd1::mendLeftovers()
 {
-    if (m_mended || !DM1)
+    if (m_mended || !m_bill)
         return;
     m_mended = true;
-    const LineRules::Result r = LineRules::mendLeftovers(DM1->ADOC1, billNumber());
+    const LineRules::Result r = m_bill->mendLeftovers();
     if (!r.ok())
         Msg::error(this, QStringLiteral("清理上次未保存的明细失败：") + r.error);
 }
@@ -806,7 +798,8 @@ bool TFtjxsd1::checksBeforeSave()
 Posting::BillHeader TFtjxsd1::header() const
 {
     Posting::BillHeader h;
-    h.dh = dh->text();
+    h.dh = billNumber();
+    h.till = m_bill ? m_bill->till() : 0;
     h.rq = DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
     h.kdrq = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     h.zhidan = operatorName();
@@ -822,7 +815,7 @@ void TFtjxsd1::holdBill()
     if (!requireOpen() || !checksBeforeSave())
         return;
     const Posting::Mode m = mode();
-    const Posting::Result r = Posting::hold(DM1->ADOC1, header(), m);
+    const Posting::Result r = m_bill->hold(header());
     if (!r.ok()) {
         if (r.status == Posting::Status::Failed)
             Msg::error(this, QStringLiteral("挂单失败，单据未保存：") + r.error);
@@ -832,28 +825,33 @@ void TFtjxsd1::holdBill()
         recomputeTotals();
         return;
     }
-    m_pending.remove(dh->text());
-    if (m == Posting::Mode::Modify) {
-        ST1->setText(NewMark); // the held bill is saved: nothing to restore
+    nextAfterSave(m);
+}
+
+void TFtjxsd1::nextAfterSave(Posting::Mode savedMode)
+{
+    if (savedMode == Posting::Mode::Modify) {
         newBill();
         return;
     }
-    if (!advanceNumber()) {
-        closeWindow();
+    if (!advanceNumber())
         return;
-    }
+    // "A" first, so that the default customer loads again even when "0" was
+    // already there.
+    hybm->setText(QStringLiteral("A"));
     clearForNext();
 }
 
 bool TFtjxsd1::advanceNumber()
 {
-    const auto next = DocNumbers::advance(dh->text(), DocNumbers::Kind::XS, Clock::today());
-    if (!next) {
-        Msg::warn(this, DocNumbers::LimitMessage);
-        return false;
+    if (!m_bill->isOpen()) {
+        const Bill::Result r = m_bill->openNew(Clock::today());
+        if (!r.ok()) {
+            numberRefused(r);
+            return false;
+        }
     }
-    m_pending.insert(*next);
-    dh->setText(*next);
+    showNumber();
     showLines();
     return true;
 }
@@ -873,36 +871,26 @@ void TFtjxsd1::checkout()
     if (!requireOpen() || !checksBeforeSave())
         return;
     const LineRules::Totals t = totals();
-    TFzhaoling1 d(this);
+    const Posting::Mode m = mode();
+    TFzhaoling1 d(this, *m_bill, header(), memberLevel());
     d.fill(t.bcjf, Money::parse(zjf->text()) + t.bcjf, t.je, Money::parse(ye->text()));
     Modal::exec(d);
-    if (d.billWindowMustClose())
+    if (d.billWindowMustClose()) {
         closeWindow();
-}
-
-bool TFtjxsd1::afterCheckout()
-{
-    m_pending.remove(dh->text());
-    if (mode() == Posting::Mode::Modify) {
-        ST1->setText(NewMark);
-        newBill();
-        return true;
+        return;
     }
-    if (!advanceNumber())
-        return false;
-    // "A" first, so that the default customer loads again even when "0" was
-    // already there.
-    hybm->setText(QStringLiteral("A"));
-    clearForNext();
-    return true;
+    if (d.isPosted())
+        nextAfterSave(m);
+    else {
+        showLines(currentLineId());
+        recomputeTotals();
+    }
 }
 
 void TFtjxsd1::loadHeldBill(const HeldBill &bill)
 {
-    abandonHeldBill();
     setWindowTitle(QStringLiteral("修改销售出库单"));
-    ST1->setText(EditMark);
-    dh->setText(bill.dh);
+    showNumber();
     DateTimePicker1->setDate(QDate::fromString(bill.rq, QStringLiteral("yyyy-MM-dd")));
     jsr->setText(bill.jsr);
     // The held lines keep their stored prices: loading the member does not
@@ -920,7 +908,6 @@ void TFtjxsd1::loadHeldBill(const HeldBill &bill)
     E1->setText(bill.hjsl.toShort());
     E2->setText(bill.hjje.toShort());
     recomputeTotals();
-    m_pending.insert(bill.dh);
     clearGoods();
     hybm->setFocus();
 }
@@ -929,10 +916,12 @@ void TFtjxsd1::openHeldBills()
 {
     if (!requireOpen())
         return;
-    TFxzxs1 d(this);
+    TFxzxs1 d(this, *m_bill);
     d.Edit1->clear();
     d.Edit2->clear();
     Modal::exec(d);
+    if (d.takenBack())
+        loadHeldBill(*d.takenBack());
 }
 
 // ---------------------------------------------------------------- pickers
@@ -992,11 +981,11 @@ void TFtjxsd1::closeWindow()
 void TFtjxsd1::closeEvent(QCloseEvent *event)
 {
     m_closing = true;
-    QStringList numbers(m_pending.begin(), m_pending.end());
-    if (!dh->text().isEmpty() && !numbers.contains(dh->text()))
-        numbers << dh->text();
-    abandonPending(numbers);
-    m_pending.clear();
+    if (m_bill) {
+        const Bill::Result r = m_bill->leave();
+        if (!r.ok())
+            Msg::error(this, QStringLiteral("清理未保存的明细失败：") + r.error);
+    }
     if (auto *picker = qobject_cast<TFsp3 *>(m_goodsPicker.data()))
         picker->closePicker();
     QWidget::closeEvent(event);

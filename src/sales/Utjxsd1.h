@@ -1,11 +1,11 @@
 #pragma once
 
+#include "sales/bill.h"
 #include "sales/billlines.h"
 #include "sales/linerules.h"
 #include "sales/posting.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -22,9 +22,10 @@ class QToolButton;
 // The till: the consumption bill window "新增会员消费单". The operator names
 // the salesperson, loads the member by card number, adds goods line by line
 // (usually a bar-code scanner typing a code and Enter), and holds the bill
-// (F8) or checks it out (F7). The grid shows the shared line query `AQxsc1`;
-// every change of a line goes through the rules of linerules.h and every
-// saved bill through those of posting.h, by the bill's number.
+// (F8) or checks it out (F7). The bill itself, its number, lines and saving,
+// is the till's Bill (bill.h); this window holds the layout and the keys, and
+// its dialogs work on the Bill, never on the window. The grid shows the
+// shared line query `AQxsc1` for display.
 class TFtjxsd1 : public QWidget
 {
     Q_OBJECT
@@ -89,20 +90,16 @@ public:
     // Shows a line rule's refusal or failure; true when it went through.
     bool lineRuleDone(const LineRules::Result &r, const QString &failure);
 
+    // The bill being entered (nullptr without a data module).
+    Bill *bill() const { return m_bill.get(); }
+
     // The bill as the operator filled it, for saving.
     Posting::BillHeader header() const;
 
     // A held bill taken back by the held-bill picker.
-    struct HeldBill
-    {
-        QString dh, rq, jsr, hybm, bz;
-        Money bcjf, hjsl, hjje;
-    };
+    using HeldBill = ::HeldBill;
+    // Shows a held bill the Bill has taken back.
     void loadHeldBill(const HeldBill &bill);
-
-    // After a confirmed checkout: the next bill. False when the daily limit
-    // was reached (the window then closes).
-    bool afterCheckout();
 
     // The goods picker opened by this window, while it is open.
     QWidget *goodsPicker() const { return m_goodsPicker; }
@@ -128,9 +125,15 @@ private:
     bool checksBeforeSave();
     void clearForNext();
     bool advanceNumber();
-    void abandonHeldBill();
-    void abandonPending(const QStringList &numbers);
+    // Shows a Bill failure to open a number; the window closes.
+    void numberRefused(const Bill::Result &r);
+    // The next bill after one was saved: a new bill keeps the salesperson and
+    // the date; a held bill taken back is followed by a fresh bill.
+    void nextAfterSave(Posting::Mode savedMode);
+    void showNumber();
     void clearGoods();
+    // Opens the line edit (a TFxgxsmx1 kind) on the current line.
+    void editLine(int kind);
 
     QString m_memberPassword;
     bool m_memberFound = false;
@@ -138,8 +141,7 @@ private:
     bool m_started = false;
     bool m_closing = false;
     bool m_mended = false;
-    // Numbers that may have pending lines of this window.
-    QSet<QString> m_pending;
+    std::unique_ptr<Bill> m_bill;
     QPointer<QWidget> m_goodsPicker;
     std::unique_ptr<Lookup> m_lookup;
 };

@@ -1,6 +1,6 @@
 #include "Uxgxsmx1.h"
 
-#include "Utjxsd1.h"
+#include "Ulinemsg.h"
 
 #include "db/datamodule.h"
 #include "sales/linerules.h"
@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFxgxsmx1::TFxgxsmx1(TFtjxsd1 *bill, Kind kind) : QDialog(bill), m_bill(bill)
+TFxgxsmx1::TFxgxsmx1(QWidget *parent, Bill &bill, Kind kind, const LineRules::Line &line,
+                     const QString &memberLevel)
+    : QDialog(parent), m_bill(bill), m_line(line.id), m_level(memberLevel)
 {
     setObjectName(QStringLiteral("TFxgxsmx1"));
     setWindowTitle(kind == Quantity ? QStringLiteral("修改销售数量") : QStringLiteral("修改销售单价"));
@@ -68,13 +70,11 @@ TFxgxsmx1::TFxgxsmx1(TFtjxsd1 *bill, Kind kind) : QDialog(bill), m_bill(bill)
     root->addLayout(form);
     root->addLayout(buttons);
 
-    const Dataset &q = bill->lines();
-    m_line = bill->currentLineId();
-    txm->setText(q.text(QStringLiteral("txm")));
-    ppgg->setText(q.text(QStringLiteral("ppgg")));
-    sl->setText(q.text(QStringLiteral("sl")));
-    jg->setText(q.text(QStringLiteral("jg")));
-    je->setText(q.text(QStringLiteral("je")));
+    txm->setText(line.txm);
+    ppgg->setText(line.ppgg);
+    sl->setText(line.sl.toShort());
+    jg->setText(line.jg.toShort());
+    je->setText(line.je.toShort());
 
     connect(sl, &QLineEdit::textChanged, this, &TFxgxsmx1::updateAmount);
     connect(jg, &QLineEdit::textChanged, this, &TFxgxsmx1::updateAmount);
@@ -142,18 +142,15 @@ bool TFxgxsmx1::save()
     }
     // The amount follows the price as written; a member of the level
     // "无卡顾客" earns no points here either.
-    const LineRules::Result r =
-        LineRules::edit(DM1->ADOC1, m_bill->billNumber(), m_line, quantity, price, m_bill->memberLevel());
+    const LineRules::Result r = m_bill.edit(m_line, quantity, price, m_level);
     if (r.status == LineRules::Status::Invalid) {
         sl->setFocus();
         Msg::info(this, r.error);
         return false;
     }
-    if (!m_bill->lineRuleDone(r, QStringLiteral("修改明细失败：")))
+    if (!showLineResult(this, r, QStringLiteral("修改明细失败：")))
         return false;
     je->setText((price * quantity).rounded2().toFixed2());
-    m_bill->showLines(m_line);
-    m_bill->recomputeTotals();
     accept();
     return true;
 }

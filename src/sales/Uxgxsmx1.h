@@ -1,12 +1,13 @@
 #pragma once
 
+#include "bill.h"
+
 #include <QDialog>
 
 class MoneyEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TFtjxsd1;
 
 // The line edit of the till: "修改销售数量" or "修改销售单价" of the current
 // line. A negative quantity makes the line a return.
@@ -15,7 +16,8 @@ class TFxgxsmx1 : public QDialog
     Q_OBJECT
 public:
     enum Kind { Quantity, Price };
-    TFxgxsmx1(TFtjxsd1 *bill, Kind kind);
+    // Edits `line` of `bill`, priced for a member of `memberLevel`.
+    TFxgxsmx1(QWidget *parent, Bill &bill, Kind kind, const LineRules::Line &line, const QString &memberLevel);
 
     QLineEdit *txm, *ppgg;
     MoneyEdit *jg, *sl;
@@ -32,6 +34,7 @@ protected:
 private:
     void updateAmount();
 
-    TFtjxsd1 *m_bill;
+    Bill &m_bill;
     qint64 m_line = 0; // the line being edited
+    QString m_level;
 };

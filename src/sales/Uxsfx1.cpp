@@ -39,6 +39,8 @@ TFxsfx1::TFxsfx1(QWidget *parent) : ListWindow(&DM1->AQxsfx1, parent)
     setPanels(8, {60, 20, 100, 20, 100, 100, 100});
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(7, QStringLiteral("默认当天数据"));
+    // After a posting or an un-audit the totals follow the rows.
+    setRecount([this] { showSums(); });
     showLines(SalesQueries::linesOf(Clock::today().toString(QStringLiteral("yyyy-MM-dd"))));
     grid()->fitColumns();
 }
@@ -55,8 +57,15 @@ void TFxsfx1::showLines(const SalesQueries::LineFilter &f)
 
 void TFxsfx1::showStatement(const SalesQueries::Statement &sums, const SalesQueries::Statement &rows)
 {
+    m_sums = sums;
+    SalesView::show(*dataset(), rows);
+    showSums();
+}
+
+void TFxsfx1::showSums()
+{
     const QList<Money> s = SalesView::sums(
-        sums, {QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zcb"), QStringLiteral("zml")});
+        m_sums, {QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zcb"), QStringLiteral("zml")});
     setPanelMoney(2, s[0]);
     setPanelMoney(4, s[1]);
     const bool cost = showsCost();
@@ -69,7 +78,6 @@ void TFxsfx1::showStatement(const SalesQueries::Statement &sums, const SalesQuer
     }
     grid()->setFieldVisible(QStringLiteral("cbje"), cost);
     grid()->setFieldVisible(QStringLiteral("maoli"), cost);
-    SalesView::show(*dataset(), rows);
 }
 
 void TFxsfx1::query()
@@ -80,14 +88,12 @@ void TFxsfx1::query()
 
 void TFxsfx1::print()
 {
-    if (!requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFxsfx1, *dataset(), {panelText(2), panelText(4)}, this);
 }
 
 void TFxsfx1::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }

@@ -24,4 +24,9 @@ public:
 
     // Whether the operator sees cost and profit.
     static bool showsCost();
+
+private:
+    // Panels 2 to 6 from the sums of the current query.
+    void showSums();
+    SalesQueries::Statement m_sums;
 };

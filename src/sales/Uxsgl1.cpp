@@ -5,6 +5,7 @@
 #include "Usalesview.h"
 #include "core/clock.h"
 #include "core/session.h"
+#include "db/changes.h"
 #include "db/datamodule.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
@@ -58,6 +59,7 @@ TFxsgl1::TFxsgl1(QWidget *parent) : ListWindow(&DM1->AQxsz1, parent)
     setPanels(6, {60, 20, 120, 120, 20});
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(5, QStringLiteral("默认显示当天数据"));
+    setRecount([this] { recount(); });
     showBills(SalesQueries::billsOf(Clock::today().toString(QStringLiteral("yyyy-MM-dd"))), true);
     grid()->fitColumns();
 }
@@ -98,15 +100,12 @@ void TFxsgl1::lookAtBill()
 void TFxsgl1::afterChange(qint64 id)
 {
     Dataset &q = *dataset();
-    q.refresh();
+    // The posted detail and receivables of the bill are gone or changed:
+    // every list showing them reads them again, this one too.
+    Changes::hub().flush();
+    reread();
     if (id > 0)
         q.locate(QStringLiteral("id"), id);
-    recount();
-    // The posted detail and receivables of the bill are gone or changed:
-    // lists showing them read them again.
-    for (Dataset *shown : {&DM1->AQxsfx1, &DM1->AQysfx1})
-        if (shown->isOpen())
-            shown->refresh();
     if (TFllxsd1 *browse = browseWindow()) {
         if (q.isEmpty())
             browse->close(); // the last listed bill went
@@ -171,7 +170,5 @@ void TFxsgl1::print()
 
 void TFxsgl1::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }

@@ -1,6 +1,5 @@
 #include "Uxzxs1.h"
 
-#include "Utjxsd1.h"
 
 #include "core/clock.h"
 #include "db/datamodule.h"
@@ -16,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFxzxs1::TFxzxs1(TFtjxsd1 *bill) : QDialog(bill), m_bill(bill)
+TFxzxs1::TFxzxs1(QWidget *parent, Bill &bill) : QDialog(parent), m_bill(bill)
 {
     setObjectName(QStringLiteral("TFxzxs1"));
     setWindowTitle(QStringLiteral("选择挂单（未审销售单）"));
@@ -147,9 +146,20 @@ bool TFxzxs1::choose()
         Msg::warn(this, QStringLiteral("没有单据可选择！"));
         return false;
     }
-    m_bill->loadHeldBill({q.text(QStringLiteral("dh")), q.text(QStringLiteral("rq")), q.text(QStringLiteral("jsr")),
-                          q.text(QStringLiteral("hybm")), q.text(QStringLiteral("bz")), q.money(QStringLiteral("bcjf")),
-                          q.money(QStringLiteral("hjsl")), q.money(QStringLiteral("hjje"))});
+    const HeldBill held{q.text(QStringLiteral("dh")),    q.text(QStringLiteral("rq")),
+                        q.text(QStringLiteral("jsr")),   q.text(QStringLiteral("hybm")),
+                        q.text(QStringLiteral("bz")),    q.money(QStringLiteral("bcjf")),
+                        q.money(QStringLiteral("hjsl")), q.money(QStringLiteral("hjje"))};
+    const Bill::Result r = m_bill.takeBack(held.dh);
+    if (!r.ok()) {
+        if (r.status == Bill::Status::Failed)
+            Msg::error(this, QStringLiteral("取单失败：") + r.error);
+        else
+            Msg::warn(this, r.error);
+        runQuery();
+        return false;
+    }
+    m_taken = held;
     accept();
     return true;
 }

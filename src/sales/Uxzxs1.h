@@ -1,21 +1,24 @@
 #pragma once
 
+#include "bill.h"
+
 #include <QDialog>
+#include <optional>
 
 class DataGrid;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-class TFtjxsd1;
 
 // The held-bill picker "选择挂单（未审销售单）": lists the held bills on the
-// shared header query and loads the chosen one back into the till.
+// shared header query; choosing one takes it back into the till's Bill (which
+// refuses a bill open on another till).
 class TFxzxs1 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFxzxs1(TFtjxsd1 *bill);
+    TFxzxs1(QWidget *parent, Bill &bill);
 
     DataGrid *DBGrid1;
     QLineEdit *Edit1; // card number
@@ -26,11 +29,14 @@ public:
 
     void runQuery(); // cha
     bool choose();   // xuan
+    // The held bill taken back, once chosen.
+    const std::optional<HeldBill> &takenBack() const { return m_taken; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    TFtjxsd1 *m_bill;
+    Bill &m_bill;
+    std::optional<HeldBill> m_taken;
 };

@@ -1,6 +1,9 @@
 #include "Uzhaoling1.h"
 
-#include "Utjxsd1.h"
+#include "bill.h"
+
+#include "core/clock.h"
+#include "db/docnumbers.h"
 
 #include "db/datamodule.h"
 #include "reports/receiptprint.h"
@@ -46,7 +49,8 @@ QLineEdit *shownField(QWidget *parent, const char *name, const QString &hint = {
 
 } // namespace
 
-TFzhaoling1::TFzhaoling1(TFtjxsd1 *bill) : QDialog(bill), m_bill(bill)
+TFzhaoling1::TFzhaoling1(QWidget *parent, Bill &bill, const Posting::BillHeader &header, const QString &memberLevel)
+    : QDialog(parent), m_bill(bill), m_header(header), m_level(memberLevel)
 {
     setObjectName(QStringLiteral("TFzhaoling1"));
     setWindowTitle(QStringLiteral("结帐收款"));
@@ -286,38 +290,43 @@ void TFzhaoling1::confirm()
         return;
 
     // 6.-8. Header, posting and line marks in one transaction.
-    const Posting::Result r = Posting::checkout(DM1->ADOC1, m_bill->header(), m_bill->mode(), {*due, *byCard, *byCash});
+    const Posting::Result r = m_bill.checkout(m_header, {*due, *byCard, *byCash});
     if (!r.ok()) {
         if (r.status == Posting::Status::Failed)
             Msg::error(this, QStringLiteral("结帐失败，单据未保存：") + r.error);
         else
             Msg::warn(this, r.error);
-        m_bill->showLines(m_bill->currentLineId());
-        m_bill->recomputeTotals();
         return;
     }
     m_done = true;
 
-    // 9. The next bill; 10. close.
-    if (!m_bill->afterCheckout())
+    // 9. The next bill's number; at the daily limit the till closes too, so
+    // that nothing more is entered under the number just saved. 10. close.
+    const Bill::Result next = m_bill.openNew(Clock::today());
+    if (!next.ok()) {
+        if (next.status == Bill::Status::Limit)
+            Msg::warn(this, DocNumbers::LimitMessage);
+        else
+            Msg::error(this, next.error);
         m_billMustClose = true;
+    }
     accept();
 }
 
 BillReceipt TFzhaoling1::receipt() const
 {
     BillReceipt b;
-    const Posting::BillHeader h = m_bill->header();
+    const Posting::BillHeader &h = m_header;
     b.billNumber = h.dh;
     b.billDate = h.rq;
     b.cardNumber = h.hybm;
     b.memberName = h.hymc;
-    b.memberLevel = m_bill->memberLevel();
+    b.memberLevel = m_level;
     b.remark = h.bz;
     b.salesperson = h.jsr;
     b.operatorName = h.zhidan;
     // The bill's own lines as stored, whatever the grid shows.
-    const auto lines = LineRules::lines(DM1->ADOC1, h.dh).value_or(std::vector<LineRules::Line>{});
+    const auto lines = LineRules::lines(m_bill.connection(), h.dh).value_or(std::vector<LineRules::Line>{});
     for (const LineRules::Line &l : lines)
         b.lines.append({l.ppgg, l.dw, l.sl, l.jg, l.je});
     const LineRules::Totals t = LineRules::sum(lines);

@@ -3,6 +3,8 @@
 #include "core/money.h"
 #include "reports/receiptforms.h"
 
+#include "posting.h"
+
 #include <QDialog>
 #include <optional>
 
@@ -12,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TFtjxsd1;
+class Bill;
 
 // The checkout "结帐收款" of the bill open in the till: the card pays what the
 // balance allows, cash the rest, the change is shown; confirming checks the
@@ -22,7 +24,9 @@ class TFzhaoling1 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFzhaoling1(TFtjxsd1 *bill);
+    // The checkout of `bill` as the till filled it (`header`, and the member's
+    // level for the receipt).
+    TFzhaoling1(QWidget *parent, Bill &bill, const Posting::BillHeader &header, const QString &memberLevel);
 
     QLineEdit *bcjf;
     MoneyEdit *yse;
@@ -62,7 +66,9 @@ private:
     void updateChange();
     std::optional<Money> read(MoneyEdit *field, const QString &name);
 
-    TFtjxsd1 *m_bill;
+    Bill &m_bill;
+    Posting::BillHeader m_header;
+    QString m_level;
     bool m_done = false;
     bool m_busy = false;
     bool m_billMustClose = false;

@@ -46,8 +46,8 @@ Bill::Result Bill::takeBack(const QString &dh)
 {
     if (dh == m_number && !isNew())
         return {Status::Ok, {}};
-    if (Result r = leave(); !r.ok())
-        return r;
+    // The held bill is claimed first: the bill open now is left only when
+    // the other can be had.
     Transaction tx(m_c);
     if (!tx.isActive())
         return {Status::Failed, m_c.errorText()};
@@ -60,7 +60,8 @@ Bill::Result Bill::takeBack(const QString &dh)
     if (held->empty() || held->front().first != Posting::Held)
         return {Status::NotHeld, QStringLiteral("找不到挂单%1，可能已结帐或已删除！").arg(dh)};
     const qint64 holder = held->front().second;
-    if (holder != 0 && holder != m_till && Tills::isRunning(m_c, holder)) {
+    const bool otherHolder = holder != 0 && holder != m_till;
+    if (otherHolder && Tills::isRunning(m_c, holder)) {
         QString where = QStringLiteral("收银台%1").arg(holder);
         if (const auto others = Tills::others(m_c, m_till))
             for (const Tills::Till &t : *others)
@@ -68,18 +69,25 @@ Bill::Result Bill::takeBack(const QString &dh)
                     where = Tills::describe({t});
         return {Status::Claimed, QStringLiteral("挂单%1正在%2上修改，不可同时取单！").arg(dh, where)};
     }
-    // A till that is gone left its marks on the bill: they are undone first.
-    if (holder != 0 && holder != m_till
-        && !m_c.exec(QStringLiteral("update xsglc set bj = :yz where dh = :dh and bj = :ds"),
-                     {{":yz", LineRules::Saved}, {":dh", dh}, {":ds", LineRules::Deleted}}))
+    // A till that is gone left its changes on the bill unsaved: they go.
+    if (otherHolder
+        && (!m_c.exec(QStringLiteral("update xsglc set bj = :yz where dh = :dh and bj = :ds"),
+                      {{":yz", LineRules::Saved}, {":dh", dh}, {":ds", LineRules::Deleted}})
+            || !m_c.exec(QStringLiteral("delete from xsglc where dh = :dh and bj = :dz"),
+                         {{":dh", dh}, {":dz", LineRules::Pending}})))
         return {Status::Failed, m_c.errorText()};
-    if (holder != 0 && holder != m_till
-        && !m_c.exec(QStringLiteral("delete from xsglc where dh = :dh and bj = :dz"),
-                     {{":dh", dh}, {":dz", LineRules::Pending}}))
+    if (!m_c.exec(QStringLiteral("update xsglz set syj = :syj where dh = :dh"), {{":syj", m_till}, {":dh", dh}}))
         return {Status::Failed, m_c.errorText()};
-    if (!m_c.exec(QStringLiteral("update xsglz set syj = :syj where dh = :dh"), {{":syj", m_till}, {":dh", dh}})
-        || !tx.commit())
+    const QString before = m_number;
+    const Posting::Mode beforeMode = m_mode;
+    if (Result r = leave(); !r.ok())
+        return r;
+    if (!tx.commit()) {
+        // Undone whole: the bill open before is still open.
+        m_number = before;
+        m_mode = beforeMode;
         return {Status::Failed, m_c.errorText()};
+    }
     m_number = dh;
     m_mode = Posting::Mode::Modify;
     return {Status::Ok, {}};

@@ -9,6 +9,13 @@
 
 class Connection;
 
+// A held bill as the held-bill picker shows it.
+struct HeldBill
+{
+    QString dh, rq, jsr, hybm, bz;
+    Money bcjf, hjsl, hjje;
+};
+
 // The consumption bill being entered at one till: its number, whether it is
 // new or a held bill taken back, its pending lines and their totals, and
 // saving it. The till window and its dialogs work through this object only;

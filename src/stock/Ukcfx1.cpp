@@ -51,7 +51,7 @@ TFkcfx1::TFkcfx1(const Settings &settings, QWidget *parent) : ListWindow(&DM1->A
             &TFkcfx1::printPrices);
     connect(addButton(QStringLiteral("SB88"), QStringLiteral("打印")), &QToolButton::released, this,
             [this] {
-                if (requireOpen() && requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+                if (requireOpen() && requirePrintable())
                     printMenu->popup(QCursor::pos());
             });
     connect(addButton(QStringLiteral("SB99"), QStringLiteral("导出")), &QToolButton::clicked, this,
@@ -78,6 +78,13 @@ TFkcfx1::TFkcfx1(const Settings &settings, QWidget *parent) : ListWindow(&DM1->A
     setPanels(7, {60, 20, 100, 20, 100, 20});
     setPanelText(0, QStringLiteral("总计"));
     setPanelText(6, QStringLiteral("默认显示全部库存"));
+    // A re-read after a posting: the totals of the rows shown, as every
+    // query of this list has them.
+    setRecount([this] {
+        recount();
+        if (!m_settings.showPrices)
+            setPanelText(4, QString());
+    });
 
     showAll();
     grid()->fitColumns();
@@ -110,7 +117,7 @@ void TFkcfx1::zero()
         Msg::warn(this, QStringLiteral("你无权归零库存！"));
         return;
     }
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可归零，请先查询！")))
+    if (!requireRows(QStringLiteral("没有数据可归零，请先查询！")))
         return;
     if (!Msg::ask(this, QStringLiteral("确定要归零本批库存么？\n\n1、一旦归零，当前显示的这批库存会统一为0  \n\n"
                                        "2、归零只对当前显示的这批库存操作，建议先查询后归零")))
@@ -132,7 +139,7 @@ void TFkcfx1::zero()
 
 void TFkcfx1::convert()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可换算，请先查询！")))
+    if (!requireRows(QStringLiteral("没有数据可换算，请先查询！")))
         return;
     TFxgkcfx2 d(*dataset(), this);
     if (Modal::exec(d) != QDialog::Accepted)
@@ -145,12 +152,12 @@ void TFkcfx1::convert()
 
 void TFkcfx1::replenish()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可补货，请先查询！")))
+    if (!requireRows(QStringLiteral("没有数据可补货，请先查询！")))
         return;
     TFxgkcfx3 d(*dataset(), m_settings.operatorName, this);
     if (Modal::exec(d) != QDialog::Accepted)
         return;
-    dataset()->refresh();
+    reread();
 }
 
 void TFkcfx1::query()
@@ -165,7 +172,7 @@ void TFkcfx1::query()
 
 void TFkcfx1::printPlain()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFkcfx1Gifts, *dataset(), {panelText(2)}, this);
 }
@@ -176,21 +183,19 @@ void TFkcfx1::printPrices()
         Msg::warn(this, QStringLiteral("库存价格未显示，不可打印！"));
         return;
     }
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(ReportForms::Caller::TFkcfx1Stock, *dataset(), {panelText(2), panelText(4)}, this);
 }
 
 void TFkcfx1::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }
 
 void TFkcfx1::showPicture()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可看图，请先查询！")))
+    if (!requireRows(QStringLiteral("没有数据可看图，请先查询！")))
         return;
     TFtjsp2::run(this, QStringLiteral("kc"));
 }

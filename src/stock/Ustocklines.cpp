@@ -9,6 +9,7 @@
 #include "reports/export.h"
 #include "reports/reportforms.h"
 #include "stock/stockposting.h"
+#include "widgets/listquery.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -66,6 +67,7 @@ StockLinesWindow::StockLinesWindow(Kind kind, QWidget *parent)
     setPanelText(2, QStringLiteral("0"));
     setPanelText(4, QStringLiteral("0"));
     setPanelText(6, QStringLiteral("默认显示当天数据"));
+    setRecount([this] { recount(); });
 
     showLines(StockQueries::today(Clock::today().toString(QStringLiteral("yyyy-MM-dd"))));
     grid()->fitColumns();
@@ -80,46 +82,43 @@ void StockLinesWindow::showLines(const StockQueries::LineFilter &f)
 
 void StockLinesWindow::showStatement(const StockQueries::Statement &sums, const StockQueries::Statement &rows)
 {
-    StockView::setTotals(*this, StockView::sums(sums));
+    m_sums = sums;
     StockView::show(*dataset(), rows);
+    recount();
 }
 
 void StockLinesWindow::recount()
 {
-    StockView::setTotals(*this, StockView::totals(*dataset(), QStringLiteral("sl"), QStringLiteral("je")));
+    if (!dataset()->isOpen()) {
+        StockView::setTotals(*this, {});
+        return;
+    }
+    // The sums of the query's conditions, with the rows just saved outside them.
+    StockQueries::Statement sums = m_sums;
+    const QString widened = ListQuery::withIds(sums.sql(), sums.bindings, savedOutside());
+    if (widened.isEmpty())
+        sums = m_sums;
+    else
+        sums.lines = QStringList{widened};
+    StockView::setTotals(*this, StockView::sums(sums));
 }
 
 void StockLinesWindow::unaudit()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可反审，请先查询！")))
-        return;
-    Dataset &q = *dataset();
-    if (q.text(QStringLiteral("shbj")) == StockPosting::Unaudited) {
-        Msg::warn(this, QStringLiteral("数据已经反审！"));
-        return;
-    }
-    if (!Msg::ask(this, QStringLiteral("确定要反审么？")))
-        return;
-    const qint64 id = q.id();
-    const auto r = m_kind == Kind::Purchase ? StockPosting::unauditPurchase(q.connection(), id)
-                                            : StockPosting::unauditMovement(q.connection(), id);
-    if (!r.ok()) {
-        Msg::warn(this, r.error);
-        return;
-    }
-    q.refresh();
-    q.locate(QStringLiteral("id"), id);
+    unauditCurrent([this] { return dataset()->text(QStringLiteral("shbj")) == StockPosting::Unaudited; },
+                   [this](qint64 id) {
+                       Connection &c = dataset()->connection();
+                       const auto r = m_kind == Kind::Purchase ? StockPosting::unauditPurchase(c, id)
+                                                               : StockPosting::unauditMovement(c, id);
+                       return r.ok() ? QString() : r.error;
+                   });
 }
 
 void StockLinesWindow::afterSave(qint64 id)
 {
-    Dataset &q = *dataset();
-    if (q.isOpen())
-        q.refresh();
-    else
+    if (!dataset()->isOpen())
         showLines(StockQueries::today(Clock::today().toString(QStringLiteral("yyyy-MM-dd"))));
-    q.locate(QStringLiteral("id"), id);
-    recount();
+    showSaved(id);
 }
 
 void StockLinesWindow::addLines()
@@ -133,12 +132,8 @@ void StockLinesWindow::addLines()
 
 void StockLinesWindow::editLine()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可修改，请先查询！")))
+    if (!requireUnaudited([this] { return dataset()->text(QStringLiteral("shbj")) != StockPosting::Audited; }))
         return;
-    if (dataset()->text(QStringLiteral("shbj")) == StockPosting::Audited) {
-        Msg::warn(this, QStringLiteral("审核数据不可修改，请先反审！"));
-        return;
-    }
     StockLineDialog d(m_kind == Kind::Purchase ? StockLineDialog::Kind::Purchase : StockLineDialog::Kind::Movement,
                       this);
     d.prepareEdit(*dataset());
@@ -148,13 +143,7 @@ void StockLinesWindow::editLine()
 
 void StockLinesWindow::deleteLine()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可删除，请先查询！")))
-        return;
-    if (!Msg::ask(this, QStringLiteral("确定要删除么？")))
-        return;
-    if (!dataset()->remove())
-        Msg::warn(this, dataset()->lastError());
-    recount();
+    deleteCurrent(QStringLiteral("确定要删除么？"));
 }
 
 void StockLinesWindow::query()
@@ -170,7 +159,7 @@ void StockLinesWindow::query()
 
 void StockLinesWindow::print()
 {
-    if (!requireOpen() || !requireRows(QStringLiteral("没有数据可打印，请先查询！")))
+    if (!requirePrintable())
         return;
     ReportForms::preview(m_kind == Kind::Purchase ? ReportForms::Caller::TFcgfx1 : ReportForms::Caller::TFrkfx1,
                          *dataset(), {panelText(2), panelText(4)}, this);
@@ -178,7 +167,5 @@ void StockLinesWindow::print()
 
 void StockLinesWindow::exportGrid()
 {
-    if (!requireOpen())
-        return;
-    GridExport::exportGrid(this, *grid(), windowTitle());
+    GridExport::exportList(*this);
 }

@@ -36,4 +36,5 @@ public:
 private:
     void afterSave(qint64 id);
     Kind m_kind;
+    StockQueries::Statement m_sums; // the totals of the current query
 };

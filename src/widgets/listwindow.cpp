@@ -1,6 +1,8 @@
 #include "listwindow.h"
 
+#include "db/changes.h"
 #include "db/dataset.h"
+#include "listquery.h"
 #include "look.h"
 #include "msg.h"
 
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -38,6 +42,37 @@ ListWindow::ListWindow(Dataset *dataset, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
+
+    // A band above the grid: a line of text on a colour.
+    const auto band = [this, layout](const QString &name, const char *colour, QWidget *content) {
+        auto *frame = new QFrame(this);
+        frame->setObjectName(name);
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(name, QLatin1String(colour)));
+        auto *row = new QHBoxLayout(frame);
+        row->setContentsMargins(6, 2, 6, 2);
+        content->setParent(frame);
+        row->addWidget(content);
+        row->addStretch(1);
+        frame->hide();
+        layout->addWidget(frame);
+        return frame;
+    };
+    // "数据已更新": the data of a long list changed; the operator re-reads.
+    auto *stale = new QWidget;
+    auto *staleRow = new QHBoxLayout(stale);
+    staleRow->setContentsMargins(0, 0, 0, 0);
+    staleRow->addWidget(new QLabel(QStringLiteral("数据已更新"), stale));
+    auto *refresh = new QPushButton(QStringLiteral("刷新"), stale);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setFocusPolicy(Qt::NoFocus);
+    connect(refresh, &QPushButton::clicked, this, &ListWindow::reread);
+    staleRow->addWidget(refresh);
+    m_refreshBar = band(QStringLiteral("refreshBar"), "#fff4c2", stale);
+    // Says why a row outside the query's conditions is shown.
+    auto *savedNote = new QLabel(savedOutsideText());
+    savedNote->setObjectName(QStringLiteral("savedNote"));
+    m_savedBar = band(QStringLiteral("savedBar"), "#dcefff", savedNote);
+
     m_split->setChildrenCollapsible(false);
     m_split->addWidget(m_grid);
     layout->addWidget(m_split, 1);
@@ -52,6 +87,12 @@ ListWindow::ListWindow(Dataset *dataset, QWidget *parent)
             m_ds->moveTo(idx.row());
         m_menu->popup(m_grid->viewport()->mapToGlobal(pos));
     });
+
+    connect(&Changes::hub(), &Changes::changed, this, &ListWindow::onChanged);
+    if (m_ds) {
+        connect(m_ds, &Dataset::reset, this, &ListWindow::onReset);
+        onReset();
+    }
 }
 
 ListWindow::~ListWindow() = default;
@@ -153,7 +194,211 @@ bool ListWindow::deleteCurrent(const QString &question, const QString &emptyText
         return false;
     const bool deleted = Look::confirmDelete(this, *m_ds, question);
     showCount();
+    recount();
     return deleted;
+}
+
+bool ListWindow::unauditCurrent(const std::function<bool()> &isUnaudited,
+                                const std::function<QString(qint64)> &rule)
+{
+    if (!requireRows(QStringLiteral("没有数据可反审，请先查询！")))
+        return false;
+    if (isUnaudited()) {
+        Msg::warn(this, QStringLiteral("数据已经反审！"));
+        return false;
+    }
+    if (!Msg::ask(this, QStringLiteral("确定要反审么？")))
+        return false;
+    const qint64 id = m_ds->id();
+    const QString error = rule(id);
+    if (!error.isEmpty()) {
+        Msg::warn(this, error);
+        return false;
+    }
+    reread();
+    m_ds->locate(QStringLiteral("id"), id);
+    return true;
+}
+
+bool ListWindow::requireUnaudited(const std::function<bool()> &isUnaudited, const QString &emptyText)
+{
+    if (!requireRows(emptyText))
+        return false;
+    if (isUnaudited())
+        return true;
+    Msg::warn(this, QStringLiteral("审核数据不可修改，请先反审！"));
+    return false;
+}
+
+// ---------------------------------------------------------------- following the data
+
+namespace {
+int g_rereadLimit = 10000;
+}
+
+int ListWindow::rereadLimit()
+{
+    return g_rereadLimit;
+}
+
+void ListWindow::setRereadLimit(int rows)
+{
+    g_rereadLimit = rows;
+}
+
+QStringList ListWindow::sourceTables() const
+{
+    if (!m_sources.isEmpty())
+        return m_sources;
+    if (m_ds && !m_ds->table().isEmpty())
+        return {m_ds->table()};
+    return {};
+}
+
+void ListWindow::recount()
+{
+    if (m_recount)
+        m_recount();
+}
+
+bool ListWindow::isStale() const
+{
+    return !m_refreshBar->isHidden();
+}
+
+void ListWindow::onChanged(const Change &change)
+{
+    if (!m_ds || !m_ds->isOpen() || m_ds->state() != Dataset::State::Browse)
+        return;
+    if (!change.touchesAny(sourceTables()))
+        return;
+    if (m_ds->recordCount() > g_rereadLimit) {
+        m_refreshBar->show();
+        return;
+    }
+    reread();
+}
+
+void ListWindow::onReset()
+{
+    if (m_rereading || !m_ds)
+        return;
+    if (!m_ds->isOpen()) {
+        // A closed query stays closed; the next query starts afresh.
+        forgetQuery();
+        return;
+    }
+    const bool sameStatement = m_ds->sql() == m_shownSql && m_ds->bindings() == m_shownBindings;
+    if (sameStatement) {
+        const bool sorted = !m_ds->sortField().isEmpty()
+                            && (m_ds->sortField() != m_sortField || m_ds->sortOrder() != m_sortOrder);
+        m_sortField = m_ds->sortField();
+        m_sortOrder = m_ds->sortOrder();
+        // Run again by the window itself: the rows are fresh.
+        if (!sorted)
+            m_refreshBar->hide();
+        return;
+    }
+    // A new query: its statement is the one to run again.
+    forgetQuery();
+    m_baseSql = m_shownSql = m_ds->sql();
+    m_baseBindings = m_shownBindings = m_ds->bindings();
+    m_baseNumberColumns = m_ds->numberColumns();
+    m_sortField = m_ds->sortField();
+    m_sortOrder = m_ds->sortOrder();
+}
+
+void ListWindow::forgetQuery()
+{
+    m_baseSql.clear();
+    m_baseBindings.clear();
+    m_baseNumberColumns.clear();
+    m_shownSql.clear();
+    m_shownBindings.clear();
+    m_pinned.clear();
+    m_sortField.clear();
+    m_refreshBar->hide();
+    m_savedBar->hide();
+}
+
+void ListWindow::reread()
+{
+    m_refreshBar->hide();
+    if (!m_ds || !m_ds->isOpen() || m_baseSql.isEmpty())
+        return;
+    Dataset &q = *m_ds;
+    const qint64 keepId = q.current() >= 0 && q.columnIndex(QStringLiteral("id")) >= 0 ? q.id() : -1;
+    const int keepRow = q.current();
+    const int vScroll = m_grid->verticalScrollBar()->value();
+    const int hScroll = m_grid->horizontalScrollBar()->value();
+    const QString sortField = q.sortField();
+    const Qt::SortOrder sortOrder = q.sortOrder();
+
+    Bindings bindings = m_baseBindings;
+    QString sql = m_baseSql;
+    if (!m_pinned.isEmpty()) {
+        const QString withRows = ListQuery::withIds(m_baseSql, bindings, m_pinned);
+        if (withRows.isEmpty())
+            bindings = m_baseBindings;
+        else
+            sql = withRows;
+    }
+    m_rereading = true;
+    q.freeze();
+    q.close();
+    bool ok = q.setStatement(sql, bindings, m_baseNumberColumns) && q.open();
+    if (ok) {
+        if (!sortField.isEmpty())
+            q.sortBy(sortField, sortOrder);
+        if (!(keepId >= 0 && q.locate(QStringLiteral("id"), keepId)) && !q.isEmpty() && keepRow >= 0)
+            q.moveTo(std::clamp(keepRow, 0, q.recordCount() - 1));
+    }
+    m_shownSql = q.sql();
+    m_shownBindings = q.bindings();
+    m_sortField = q.sortField();
+    m_sortOrder = q.sortOrder();
+    q.thaw();
+    m_rereading = false;
+    if (!ok) {
+        // The grid reports the failed read; nothing is left to follow.
+        forgetQuery();
+        return;
+    }
+    showCount();
+    recount();
+    m_grid->verticalScrollBar()->setValue(vScroll);
+    m_grid->horizontalScrollBar()->setValue(hScroll);
+}
+
+void ListWindow::showSavedRow(QWidget *opener, Dataset &q, qint64 id)
+{
+    auto *list = qobject_cast<ListWindow *>(opener);
+    if (list && list->dataset() == &q) {
+        list->showSaved(id);
+        return;
+    }
+    if (q.isOpen()) {
+        q.refresh();
+        q.locate(QStringLiteral("id"), id);
+    }
+}
+
+void ListWindow::showSaved(qint64 id)
+{
+    if (!m_ds)
+        return;
+    // What is gathered goes to every list now, this one included.
+    Changes::hub().flush();
+    reread();
+    if (!m_ds->isOpen() || m_ds->locate(QStringLiteral("id"), id))
+        return;
+    if (!m_pinned.contains(id))
+        m_pinned.append(id);
+    reread();
+    if (m_ds->locate(QStringLiteral("id"), id))
+        m_savedBar->show();
+    else
+        m_pinned.removeAll(id); // a statement the kit cannot widen
 }
 
 void ListWindow::setSideWidget(QWidget *widget)

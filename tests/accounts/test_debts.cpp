@@ -156,6 +156,7 @@ TEST_F(DebtsTest, RefusalsWriteNothing)
 {
     ASSERT_TRUE(Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "100")).ok());
     const qint64 audited = settle(Side::Payable, pay("YF202403080001", "10"));
+    exec("update djjs set js = 9999 where zl = 'YF'");
     const QStringList before = everything();
     struct Case
     {
@@ -163,7 +164,7 @@ TEST_F(DebtsTest, RefusalsWriteNothing)
         std::function<Debts::Result()> run;
         Status status;
     } cases[] = {
-        {"number taken", [&] { return Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "5")); },
+        {"daily limit", [&] { return Debts::enterDebt(c(), Side::Payable, payable("YF202403080002", "5")); },
          Status::NumberTaken},
         {"zero debt", [&] { return Debts::enterDebt(c(), Side::Payable, payable("YF202403080002", "0.004")); },
          Status::Invalid},
@@ -363,15 +364,43 @@ TEST_F(DebtsTest, AmountsAsTheDialogsReadThem)
     }
 }
 
-// The first "YS" number of a day with only checkout receivables continues
-// the bills' counter.
-TEST_F(DebtsTest, HandEnteredReceivableNumbersFollowTheDay)
+// The measured fault: a payable paid to 0 is deleted, the next payable of
+// the day took its number, and un-auditing the old payment then added 甲's
+// 100 to 乙's 30.
+TEST_F(DebtsTest, APaidOffPayableKeepsItsNumberFromTheNextOne)
 {
-    EXPECT_EQ(s(*DocNumbers::issue(c(), DocNumbers::Kind::YS, QDate(2024, 3, 8))), "YS202403080001");
+    ASSERT_TRUE(Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "100")).ok());
+    const qint64 paid = settle(Side::Payable, pay("YF202403080001", "100"));
+    EXPECT_EQ(rows("select count(*) from yffx"), QStringList{"0"});
+    Debts::Debt other = payable("YF202403080001", "30");
+    other.party = "乙";
+    const Debts::Result second = Debts::enterDebt(c(), Side::Payable, other);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(s(second.dh), "YF202403080002");
+    unaudit(Side::Payable, paid);
+    EXPECT_EQ(rows("select dh, ghs, qk from yffx order by dh"),
+              (QStringList{"YF202403080001|丽人化妆品|100", "YF202403080002|乙|30"}));
+    // The payable brought back has no issuing date; its number is still
+    // never issued again.
+    const Debts::Result third = Debts::enterDebt(c(), Side::Payable, payable("YF202403080002", "5"));
+    ASSERT_TRUE(third.ok()) << s(third.error);
+    EXPECT_EQ(s(third.dh), "YF202403080003");
+}
+
+// Receivables entered by hand count on their own; the number is taken when
+// the row is saved, so a number another till took meanwhile is not saved
+// twice: the row gets the next free one and says which.
+TEST_F(DebtsTest, AReceivableIsSavedUnderTheNextFreeNumber)
+{
+    const QDate day(2024, 3, 8);
     exec("insert into ysfx (dh, kdrq, qk) values ('XS202403080007', '2024-03-08', 10000)");
-    EXPECT_EQ(s(*DocNumbers::issue(c(), DocNumbers::Kind::YS, QDate(2024, 3, 8))), "YS202403080008");
-    ASSERT_TRUE(Debts::enterDebt(c(), Side::Receivable, receivable("YS202403080008", "1")).ok());
-    EXPECT_EQ(s(*DocNumbers::issue(c(), DocNumbers::Kind::YS, QDate(2024, 3, 8))), "YS202403080009");
+    EXPECT_EQ(s(*DocNumbers::peek(c(), DocNumbers::Kind::YS, day)), "YS202403080001");
+    // Another till takes the number shown here.
+    ASSERT_EQ(s(*DocNumbers::take(c(), DocNumbers::Kind::YS, day)), "YS202403080001");
+    const Debts::Result r = Debts::enterDebt(c(), Side::Receivable, receivable("YS202403080001", "1"));
+    ASSERT_TRUE(r.ok()) << s(r.error);
+    EXPECT_EQ(s(r.dh), "YS202403080002");
+    EXPECT_EQ(s(*DocNumbers::peek(c(), DocNumbers::Kind::YS, day)), "YS202403080003");
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "accounts/Uskfx1.h"
 #include "accounts/Uxzyf1.h"
 #include "accounts/Uyffx1.h"
+#include "accounts/debts.h"
+#include "db/changes.h"
 #include "accounts/Uysfx1.h"
 #include "members/Ukh2.h"
 #include "records/Ughs2.h"
@@ -359,6 +361,35 @@ TEST_F(DebtWindowsTest, ReceiptsFromTheReceivablePicker)
     });
     click(&list, "SB44");
     EXPECT_EQ(rows("select count(*) from skfx"), QStringList{"1"});
+}
+
+// A payment posted by the rule, not through the list: the open payables list
+// shows what is still owed and its total, on the row it was on; a payment
+// that clears the payable removes its row, and the list stays near it.
+TEST_F(DebtWindowsTest, ThePayablesListFollowsAPaymentPostedElsewhere)
+{
+    exec("insert into yffx (kdrq, dh, rq, ghs, qk, jsr) values "
+         "('2024-03-08', 'YF202403080001', '2024-03-08', '丽人化妆品', 1000000, '张师傅'),"
+         "('2024-03-08', 'YF202403080002', '2024-03-08', '丽人化妆品', 300000, '张师傅')");
+    TFyffx1 list;
+    ASSERT_TRUE(list.dataset()->locate(QStringLiteral("dh"), QStringLiteral("YF202403080001")));
+    ASSERT_EQ(s(list.panelText(2)), "130");
+
+    const Debts::Settlement pay{QStringLiteral("2024-03-08"), QStringLiteral("YF202403080001"), Money::fromInt(60),
+                                QStringLiteral("张师傅"), {}};
+    ASSERT_TRUE(Debts::settle(DM1->ADOC1, Debts::Side::Payable, pay).ok());
+    Changes::hub().flush();
+    EXPECT_EQ(shownColumn(*list.dataset(), "qk"), (QStringList{"40", "30"}));
+    EXPECT_EQ(s(list.panelText(2)), "70");
+    EXPECT_EQ(s(list.dataset()->text(QStringLiteral("dh"))), "YF202403080001");
+
+    const Debts::Settlement clear{QStringLiteral("2024-03-08"), QStringLiteral("YF202403080001"),
+                                  Money::fromInt(40), QStringLiteral("张师傅"), {}};
+    ASSERT_TRUE(Debts::settle(DM1->ADOC1, Debts::Side::Payable, clear).ok());
+    Changes::hub().flush();
+    EXPECT_EQ(shownColumn(*list.dataset(), "dh"), QStringList{"YF202403080002"});
+    EXPECT_EQ(s(list.panelText(2)), "30");
+    EXPECT_EQ(list.dataset()->current(), 0);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ public:
     void start()
     {
         QString why;
-        const auto number = DocNumbers::issue(m_c, DocNumbers::Kind::XS, Today, &why);
+        const auto number = DocNumbers::take(m_c, DocNumbers::Kind::XS, Today, &why);
         if (!number)
             die(QStringLiteral("no bill number: ") + why);
         m_dh = *number;
@@ -293,7 +293,7 @@ private:
         }
         if (!saved)
             die(QStringLiteral("bill ") + m_dh + QStringLiteral(" was not saved"));
-        const auto next = DocNumbers::advance(m_dh, DocNumbers::Kind::XS, Today);
+        const auto next = DocNumbers::take(m_c, DocNumbers::Kind::XS, Today);
         if (!next)
             die(QStringLiteral("out of bill numbers"));
         m_dh = *next;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using DocNumbers::Kind;
 
 namespace {
@@ -12,30 +14,51 @@ const QDate Day(2024, 3, 8);
 struct DocNumbersTest : ::testing::Test
 {
     TempDb db;
+    Connection &c() { return db.connection(); }
     void save(const char *table, const char *dh, const char *kdrq)
     {
-        ASSERT_TRUE(db.connection().exec(QStringLiteral("insert into %1 (dh, kdrq) values (:dh, :k)").arg(QString::fromLatin1(table)),
-                                         {{":dh", QString::fromLatin1(dh)}, {":k", QString::fromLatin1(kdrq)}}));
+        ASSERT_TRUE(c().exec(QStringLiteral("insert into %1 (dh, kdrq) values (:dh, :k)").arg(QString::fromLatin1(table)),
+                             {{":dh", QString::fromLatin1(dh)}, {":k", QString::fromLatin1(kdrq)}}));
     }
-    std::string issue(Kind k) { return DocNumbers::issue(db.connection(), k, Day).value_or("LIMIT").toStdString(); }
+    std::string take(Kind k, QDate day = Day) { return DocNumbers::take(c(), k, day).value_or("LIMIT").toStdString(); }
+    std::string peek(Kind k) { return DocNumbers::peek(c(), k, Day).value_or("LIMIT").toStdString(); }
+    void setCounter(const char *kind, int js)
+    {
+        ASSERT_TRUE(c().exec(QStringLiteral("insert into djjs (zl, rq, js) values (:zl, '20240308', :js)"),
+                             {{":zl", QString::fromLatin1(kind)}, {":js", qint64(js)}}));
+    }
 };
 
-TEST_F(DocNumbersTest, FirstOfTheDayIsOneEvenWithEarlierDays)
+TEST_F(DocNumbersTest, EachKindAndDayCountsFromOne)
 {
-    EXPECT_EQ(issue(Kind::XS), "XS202403080001");
     save("xsglz", "XS202403070009", "2024-03-07");
-    save("yffx", "YF202403070003", "2024-03-07");
-    EXPECT_EQ(issue(Kind::XS), "XS202403080001");
-    EXPECT_EQ(issue(Kind::YF), "YF202403080001");
-    EXPECT_EQ(issue(Kind::YS), "YS202403080001");
+    EXPECT_EQ(peek(Kind::XS), "XS202403080001");
+    EXPECT_EQ(take(Kind::XS), "XS202403080001");
+    EXPECT_EQ(take(Kind::XS), "XS202403080002");
+    // A checkout's receivable carries the bill's number: the receivables
+    // entered by hand count on their own.
+    save("ysfx", "XS202403080002", "2024-03-08");
+    EXPECT_EQ(take(Kind::YS), "YS202403080001");
+    EXPECT_EQ(take(Kind::YF), "YF202403080001");
+    // The next day starts again, whatever the day before reached.
+    EXPECT_EQ(take(Kind::XS, QDate(2024, 3, 9)), "XS202403090001");
+    EXPECT_EQ(take(Kind::XS), "XS202403080003");
 }
 
-TEST_F(DocNumbersTest, IssueContinuesFromTheGreatestNumberOfTheDay)
+// The measured fault: a payable paid to 0 is deleted, and the next payable of
+// the day took its number again.
+TEST_F(DocNumbersTest, ANumberIsNeverGivenToASecondDocument)
 {
-    save("xsglz", "XS202403080002", "2024-03-08");
-    save("xsglz", "XS202403080009", "2024-03-08");
-    save("xsglz", "XS202403080005", "2024-03-08");
-    EXPECT_EQ(issue(Kind::XS), "XS202403080010");
+    EXPECT_EQ(take(Kind::YF), "YF202403080001");
+    save("yffx", "YF202403080001", "2024-03-08");
+    ASSERT_TRUE(c().exec(QStringLiteral("delete from yffx")));
+    EXPECT_EQ(peek(Kind::YF), "YF202403080002");
+    EXPECT_EQ(take(Kind::YF), "YF202403080002");
+    // Nor one that a stored row already carries (rows of an older file, or
+    // written by hand): it is passed over.
+    save("xsglz", "XS202403080001", "2024-03-08");
+    save("ysfx", "XS202403080002", "2024-03-08");
+    EXPECT_EQ(take(Kind::XS), "XS202403080003");
 }
 
 TEST_F(DocNumbersTest, ZeroFillAndTheDailyLimit)
@@ -48,61 +71,55 @@ TEST_F(DocNumbersTest, ZeroFillAndTheDailyLimit)
         EXPECT_EQ(DocNumbers::nextCounter(last).value_or("none").toStdString(), next) << last;
     EXPECT_FALSE(DocNumbers::nextCounter(9999).has_value());
 
-    save("xsglz", "XS202403089999", "2024-03-08");
-    EXPECT_EQ(issue(Kind::XS), "LIMIT");
+    setCounter("XS", 9998);
+    EXPECT_EQ(take(Kind::XS), "XS202403089999");
     QString why;
-    EXPECT_FALSE(DocNumbers::issue(db.connection(), Kind::XS, Day, &why).has_value());
+    EXPECT_FALSE(DocNumbers::take(c(), Kind::XS, Day, &why).has_value());
     EXPECT_EQ(why, DocNumbers::LimitMessage);
-    EXPECT_FALSE(DocNumbers::advance(QStringLiteral("XS202403089999"), Kind::XS, Day).has_value());
-    EXPECT_EQ(DocNumbers::advance(QStringLiteral("XS202403089998"), Kind::XS, Day).value_or("").toStdString(),
-              "XS202403089999");
+    EXPECT_FALSE(DocNumbers::peek(c(), Kind::XS, Day, &why).has_value());
+    EXPECT_EQ(why, DocNumbers::LimitMessage);
+    // Counted numbers at the limit: nothing past it, even when passing over.
+    setCounter("YF", 9998);
+    save("yffx", "YF202403089999", "2024-03-08");
+    EXPECT_EQ(take(Kind::YF), "LIMIT");
 }
 
-TEST_F(DocNumbersTest, AdvanceAcrossMidnightKeepsCountingIssueStartsAfresh)
+TEST_F(DocNumbersTest, AnUnsavedNumberGoesBackOnlyWhileItIsTheLast)
 {
-    save("xsglz", "XS202403080042", "2024-03-08");
-    EXPECT_EQ(DocNumbers::advance(QStringLiteral("XS202403080042"), Kind::XS, QDate(2024, 3, 9)).value_or("").toStdString(),
-              "XS202403090043");
-    EXPECT_EQ(DocNumbers::issue(db.connection(), Kind::XS, QDate(2024, 3, 9)).value_or("").toStdString(),
-              "XS202403090001");
+    const QString first = *DocNumbers::take(c(), Kind::XS, Day);
+    EXPECT_TRUE(DocNumbers::giveBack(c(), first));
+    EXPECT_EQ(take(Kind::XS), "XS202403080001");
+    EXPECT_EQ(take(Kind::XS), "XS202403080002");
+    // Another till took a later number: the earlier one stays used.
+    EXPECT_FALSE(DocNumbers::giveBack(c(), QStringLiteral("XS202403080001")));
+    // A saved number never goes back.
+    save("xsglz", "XS202403080002", "2024-03-08");
+    EXPECT_FALSE(DocNumbers::giveBack(c(), QStringLiteral("XS202403080002")));
+    EXPECT_FALSE(DocNumbers::giveBack(c(), QStringLiteral("garbage")));
+    EXPECT_EQ(take(Kind::XS), "XS202403080003");
 }
 
-TEST_F(DocNumbersTest, DeletingTheLastNumberFreesIt)
+// Two connections on the file stand for two tills: each number once.
+TEST_F(DocNumbersTest, TwoConnectionsNeverHoldTheSameNumber)
 {
-    save("yffx", "YF202403080001", "2024-03-08");
-    save("yffx", "YF202403080002", "2024-03-08");
-    EXPECT_EQ(issue(Kind::YF), "YF202403080003");
-    ASSERT_TRUE(db.connection().exec(QStringLiteral("delete from yffx where dh = 'YF202403080002'")));
-    EXPECT_EQ(issue(Kind::YF), "YF202403080002");
-}
-
-TEST_F(DocNumbersTest, ReceivablesContinueAfterCheckoutRowsOfTheDay)
-{
-    // Checkout writes the bill's "XS" number into the receivables.
-    save("ysfx", "XS202403080007", "2024-03-08");
-    EXPECT_EQ(issue(Kind::YS), "YS202403080008");
-    save("ysfx", "YS202403080008", "2024-03-08");
-    save("ysfx", "XS202403080012", "2024-03-08");
-    // "YS" sorts after "XS": the last "YS" number leads.
-    EXPECT_EQ(issue(Kind::YS), "YS202403080009");
-}
-
-TEST_F(DocNumbersTest, NumbersAlteredByHandArePassedOver)
-{
-    save("xsglz", "XS202403080003", "2024-03-08");
-    save("xsglz", "XS2024030800AB", "2024-03-08");
-    save("xsglz", "XSX", "2024-03-08");
-    EXPECT_EQ(issue(Kind::XS), "XS202403080004");
-    EXPECT_EQ(DocNumbers::advance(QStringLiteral("garbage"), Kind::XS, Day).value_or("").toStdString(),
-              "XS202403080001");
+    Connection other(db.path());
+    ASSERT_TRUE(other.open());
+    std::set<std::string> seen;
+    for (int i = 0; i < 20; ++i) {
+        Connection &on = i % 2 ? other : c();
+        const auto n = DocNumbers::take(on, Kind::XS, Day);
+        ASSERT_TRUE(n.has_value());
+        EXPECT_TRUE(seen.insert(n->toStdString()).second) << n->toStdString();
+    }
+    EXPECT_EQ(*seen.rbegin(), "XS202403080020");
 }
 
 // A table that cannot be read is a database error, never the daily limit.
 TEST_F(DocNumbersTest, ADatabaseErrorIsNotTheDailyLimit)
 {
-    ASSERT_TRUE(db.connection().exec(QStringLiteral("alter table xsglz rename to xsglz_gone")));
+    ASSERT_TRUE(c().exec(QStringLiteral("alter table xsglz rename to xsglz_gone")));
     QString why;
-    EXPECT_FALSE(DocNumbers::issue(db.connection(), Kind::XS, Day, &why).has_value());
+    EXPECT_FALSE(DocNumbers::take(c(), Kind::XS, Day, &why).has_value());
     EXPECT_NE(why, DocNumbers::LimitMessage);
     EXPECT_TRUE(why.contains(QStringLiteral("xsglz"))) << why.toStdString();
 }

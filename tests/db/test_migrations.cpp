@@ -135,6 +135,8 @@ TEST_F(OldFile, IsUpgradedOnOpeningAfterABackupAndThenHasTheShapeOfANewFile)
     // The data is kept, the new guard holds.
     EXPECT_EQ(rows(c, QStringLiteral("select dh from xsglz")), QStringList{"XS202403080001"});
     EXPECT_FALSE(c.exec(QStringLiteral("insert into xsglz (dh) values ('XS202403080001')")));
+    // The day's counter starts after the numbers already given.
+    EXPECT_EQ(rows(c, QStringLiteral("select zl, rq, js from djjs")), QStringList{"XS|20240308|1"});
     // A top-up of before had no bonus; the shop has no bonus tiers yet.
     EXPECT_EQ(rows(c, QStringLiteral("select hybm, je, zs from czfx")), QStringList{"1001|100|0"});
     EXPECT_EQ(rows(c, QStringLiteral("select count(*) from czzs")), QStringList{"0"});
@@ -155,7 +157,11 @@ TEST_F(OldFile, IsUpgradedOnOpeningAfterABackupAndThenHasTheShapeOfANewFile)
     TempDb fresh;
     EXPECT_EQ(shape(c), shape(fresh.connection()));
 
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"REDIrid1.mdb"});
+    // Nothing but the file and, while it is open, its log ("-wal", "-shm").
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.removeAll(QStringLiteral("REDIrid1.mdb-wal"));
+    files.removeAll(QStringLiteral("REDIrid1.mdb-shm"));
+    EXPECT_EQ(files, QStringList{"REDIrid1.mdb"});
     // Opening it again finds it current: no second copy.
     c.close();
     ASSERT_TRUE(c.open());
@@ -228,7 +234,11 @@ TEST_F(OldFile, AFailureInALaterStepUndoesTheEarlierOnesToo)
     EXPECT_EQ(bytes(path), before);
     EXPECT_EQ(versionAsIs(), 1);
     EXPECT_TRUE(backups().isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"REDIrid1.mdb"});
+    // Nothing but the file and, while it is open, its log ("-wal", "-shm").
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.removeAll(QStringLiteral("REDIrid1.mdb-wal"));
+    files.removeAll(QStringLiteral("REDIrid1.mdb-shm"));
+    EXPECT_EQ(files, QStringList{"REDIrid1.mdb"});
     // The guard of step 2 went with it.
     Connection old(path);
     old.setUpgradeOnOpen(false);

@@ -13,9 +13,10 @@ std::string s(const QString &q) { return q.toStdString(); }
 TEST(Schema, EveryTableExistsWithItsFieldsAndCounter)
 {
     TempDb db;
-    // The shop's 28 tables, the member ledger, the top-up bonus tiers and the
-    // operators' window layouts.
-    EXPECT_EQ(Schema::tables().size(), 31u);
+    // The shop's 28 tables, the member ledger, the top-up bonus tiers, the
+    // operators' window layouts, the document counters, the change counters
+    // and the running tills.
+    EXPECT_EQ(Schema::tables().size(), 34u);
     for (const Schema::Table &t : Schema::tables()) {
         Dataset q(db.connection(), t.name);
         q.setStatement(QStringLiteral("select * from %1 where 1 = 0").arg(t.name));

@@ -2,9 +2,12 @@
 // does.
 #include "recordsfixture.h"
 
+#include "db/changes.h"
+
 #include "reports/Udypreview1.h"
 #include "sales/Ucxxsd1.h"
 #include "sales/Ullxsd1.h"
+#include "sales/Uxsfx1.h"
 #include "sales/Uxsgl1.h"
 #include "widgets/daterange.h"
 
@@ -276,6 +279,24 @@ TEST_F(BillWindowTest, UnauditAndDeleteFromTheList)
     EXPECT_EQ(w.panelText(3), QStringLiteral("90"));
     EXPECT_EQ(rows("select count(*) from xsglc where dh = :dh", {{":dh", d0307}}), QStringList{"0"});
     EXPECT_EQ(rows("select ye, zxf, zjf from kh where bm = '1001'"), QStringList{"200|50|15"});
+}
+
+// Un-auditing a bill from the bill list: the open consumption detail loses
+// the bill's line and its totals with it.
+TEST_F(BillWindowTest, TheOpenDetailFollowsAnUnauditWithItsTotals)
+{
+    TFxsfx1 &detail = open<TFxsfx1>();
+    ASSERT_EQ(shown(*detail.dataset(), {"dh"}), QStringList{d2});
+    ASSERT_EQ(detail.panelText(2), QStringLiteral("1"));
+    ASSERT_EQ(detail.panelText(4), QStringLiteral("85"));
+    TFxsgl1 &w = list();
+    ASSERT_TRUE(w.dataset()->locate(QStringLiteral("dh"), d2));
+    click(&w, "SB44");
+    ASSERT_EQ(w.dataset()->text(QStringLiteral("shbj")), QStringLiteral("未审核"));
+    Changes::hub().flush();
+    EXPECT_EQ(detail.dataset()->recordCount(), 0);
+    EXPECT_EQ(detail.panelText(2), QStringLiteral("0"));
+    EXPECT_EQ(detail.panelText(4), QStringLiteral("0"));
 }
 
 // The browse window reads lines through a query of its own: the till's bill
