@@ -110,6 +110,10 @@ TEST_F(MemberRecordTest, AnEditWritesOnlyWhatTheOperatorChanged)
 
 TEST_F(MemberRecordTest, EveryWriteOfTheMemberRuleFailsWhole)
 {
+    // The rule alone on the file: no data module (its own connection
+    // announces the program) between the harness's runs.
+    DM1 = nullptr;
+    dm.reset();
     const MemberRecord::Result added = MemberRecord::add(c(), member("1001", "50"), "2026-01-01", {});
     ASSERT_TRUE(added.ok());
     const MemberRecord::Fields shown = member("1001", "50");
