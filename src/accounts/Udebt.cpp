@@ -314,17 +314,22 @@ void DebtDialog::prepareEdit()
     setMode(Mode::Edit);
     const Dataset &q = debtQuery(m_side);
     m_id = q.id();
-    dh->setText(q.text(QStringLiteral("dh")));
-    DateTimePicker1->setDate(QDate::fromString(q.text(QStringLiteral("rq")), QStringLiteral("yyyy-MM-dd")));
-    if (isPayable()) {
-        Edit1->setText(q.text(QStringLiteral("ghs")));
-    } else {
-        Edit1->setText(q.text(QStringLiteral("hybm")));
-        name->setText(q.text(QStringLiteral("hymc")));
-    }
-    Edit2->setText(q.money(QStringLiteral("qk")).toShort());
-    Edit3->setText(q.text(QStringLiteral("jsr")));
-    remark->setText(q.text(QStringLiteral("bz")));
+    Debts::Debt &w = m_shown;
+    w.dh = q.text(QStringLiteral("dh"));
+    w.rq = q.text(QStringLiteral("rq"));
+    w.party = q.text(isPayable() ? QStringLiteral("ghs") : QStringLiteral("hybm"));
+    w.partyName = isPayable() ? QString() : q.text(QStringLiteral("hymc"));
+    w.qk = q.money(QStringLiteral("qk"));
+    w.jsr = q.text(QStringLiteral("jsr"));
+    w.bz = q.text(QStringLiteral("bz"));
+    dh->setText(w.dh);
+    DateTimePicker1->setDate(QDate::fromString(w.rq, QStringLiteral("yyyy-MM-dd")));
+    Edit1->setText(w.party);
+    if (!isPayable())
+        name->setText(w.partyName);
+    Edit2->setText(w.qk.toShort());
+    Edit3->setText(w.jsr);
+    remark->setText(w.bz);
 }
 
 void DebtDialog::lookUpMember()
@@ -374,12 +379,22 @@ void DebtDialog::save()
         return;
     }
     Connection &c = DM1->ADOC1;
-    const Debts::Result r = isAdd() ? Debts::enterDebt(c, m_side, d) : Debts::changeDebt(c, m_side, m_id, d);
+    const Debts::Result r = isAdd() ? Debts::enterDebt(c, m_side, d) : Debts::changeDebt(c, m_side, m_id, m_shown, d);
+    Dataset &q = debtQuery(m_side);
+    if (r.status == Debts::Status::Conflict) {
+        // The row changed since the list showed it: the list shows it as it
+        // is now, and the operator edits that.
+        Msg::warn(this, r.error);
+        q.refresh();
+        if (auto *list = qobject_cast<DebtList *>(parentWidget()))
+            list->showTotal();
+        reject();
+        return;
+    }
     if (!r.ok()) {
         Msg::warn(this, r.error);
         return;
     }
-    Dataset &q = debtQuery(m_side);
     q.refresh();
     q.locate(QStringLiteral("id"), r.id);
     if (auto *list = qobject_cast<DebtList *>(parentWidget()))

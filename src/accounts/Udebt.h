@@ -75,6 +75,7 @@ private:
 
     Debts::Side m_side;
     qint64 m_id = 0;
+    Debts::Debt m_shown; // the row the edit was filled from
 };
 
 // "选择欠款帐单": the debts of one side matching the filters, whatever their

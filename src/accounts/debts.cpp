@@ -140,19 +140,56 @@ Result enterDebt(Connection &c, Side side, const Debt &d)
     return {Status::Ok, {}, id, *number};
 }
 
-Result changeDebt(Connection &c, Side side, qint64 id, const Debt &d)
+Result changeDebt(Connection &c, Side side, qint64 id, const Debt &shown, const Debt &d)
 {
     const Money qk = d.qk.isValid() ? d.qk.rounded2() : d.qk;
     if (!qk.isValid() || qk.isZero())
         return overflow();
-    Bindings b{{":id", id}, {":rq", d.rq}, {":qk", qk}, {":jsr", d.jsr}, {":bz", d.bz}};
-    bindParty(b, side, d.party, d.partyName);
-    if (!c.exec(QStringLiteral("update %1 set rq = :rq, %2, qk = :qk, jsr = :jsr, bz = :bz where id = :id")
-                    .arg(debtTable(side), partySet(side)),
-                b))
+    Transaction tx(c);
+    if (!tx.isActive())
         return fail(c);
-    if (c.changes() == 0)
+    const auto stored = readRow(c, QStringLiteral("select * from %1 where id = :id").arg(debtTable(side)),
+                                {{":id", id}}, side, QStringLiteral("qk"));
+    if (!stored)
+        return fail(c);
+    if (!stored->found)
         return refuse(Status::NotFound, QStringLiteral("找不到此帐单，可能已被删除！"));
+    const bool p = isPayable(side);
+    if (stored->rq != shown.rq || stored->party != shown.party || (!p && stored->partyName != shown.partyName)
+        || stored->amount != shown.qk || stored->jsr != shown.jsr || stored->bz != shown.bz)
+        return refuse(Status::Conflict, Dataset::ConflictMessage);
+
+    QStringList sets;
+    Bindings b;
+    const auto change = [&](const char *field, const QString &was, const QString &now) {
+        if (was == now)
+            return;
+        sets << QStringLiteral("%1 = :%1").arg(QLatin1String(field));
+        b.emplace_back(QStringLiteral(":") + QLatin1String(field), now);
+    };
+    change("rq", shown.rq, d.rq);
+    change(p ? "ghs" : "hybm", shown.party, d.party);
+    if (!p)
+        change("hymc", shown.partyName, d.partyName);
+    change("jsr", shown.jsr, d.jsr);
+    change("bz", shown.bz, d.bz);
+    if (qk != shown.qk) {
+        // What is owed moves by what the operator typed over the amount shown.
+        const Money delta = qk - shown.qk;
+        const Money after = delta.isValid() ? stored->amount + delta : Money::invalid();
+        if (!after.isValid())
+            return overflow();
+        sets << QStringLiteral("qk = :qk");
+        b.emplace_back(QStringLiteral(":qk"), after);
+    }
+    if (!sets.isEmpty()) {
+        b.emplace_back(QStringLiteral(":id"), id);
+        if (!c.exec(QStringLiteral("update %1 set %2 where id = :id").arg(debtTable(side), sets.join(QStringLiteral(", "))),
+                    b))
+            return fail(c);
+    }
+    if (!tx.commit())
+        return fail(c);
     return {Status::Ok, {}, id};
 }
 

@@ -58,6 +58,7 @@ enum class Status {
     NotFound,         // no row of that id
     IsAudited,        // an audited payment or receipt cannot be changed
     AlreadyUnaudited, // taken back already
+    Conflict,         // the debt changed since it was shown (Dataset::ConflictMessage)
     Failed,           // the database refused; nothing was written
 };
 
@@ -72,9 +73,15 @@ struct Result
 
 // Saves a new debt with its number; refused when the number is taken.
 Result enterDebt(Connection &c, Side side, const Debt &debt);
-// Changes date, counterparty, amount, handler and remark of the debt row
-// `id`; its number and `kdrq` stay.
-Result changeDebt(Connection &c, Side side, qint64 id, const Debt &debt);
+// The edit of the debt row `id`: `shown` is the row as the dialog was filled
+// with it, `debt` what the operator left in the dialog. Only the fields that
+// differ from `shown` are written (date, counterparty, amount, handler,
+// remark; the number and `kdrq` stay), the amount relative to the stored one
+// (stored + typed - shown), in one transaction that reads the row again;
+// when the stored row is no longer the row shown (a payment or receipt, or
+// another window, changed it meanwhile) nothing is written and the result is
+// Conflict.
+Result changeDebt(Connection &c, Side side, qint64 id, const Debt &shown, const Debt &debt);
 
 // Saves a payment or receipt audited and lowers its debt by `je`; the debt
 // goes when it owes exactly 0 afterwards. `id` 0 saves a new row; otherwise

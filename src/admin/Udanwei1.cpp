@@ -159,6 +159,12 @@ void TFdanwei1::save()
     if (!s.post()) {
         const QString error = s.lastError();
         s.cancel();
+        if (s.lastErrorIsConflict()) {
+            // Changed meanwhile by another window: read again, say so.
+            s.refresh();
+            Msg::warn(this, error);
+            return;
+        }
         Msg::warn(this, QStringLiteral("店铺信息保存失败：") + error);
         return;
     }

@@ -140,7 +140,10 @@ void TFtjyh1::saveNew()
         q.setStatement(QStringLiteral("select * from yhsz"));
         q.open();
     }
-    q.append();
+    if (!q.append()) {
+        Msg::warn(this, QStringLiteral("保存失败：") + q.lastError());
+        return;
+    }
     q.set(QStringLiteral("yhmc"), name);
     q.set(QStringLiteral("yhmm"), Password::hash(Edit2->text().trimmed()));
     if (!q.post()) {
@@ -182,9 +185,18 @@ void TFtjyh1::storeNewPassword(Dataset &q, const QString &successText)
         Msg::info(this, QStringLiteral("原密码录入错误！"));
         return;
     }
+    if (!q.edit()) {
+        Msg::warn(this, QStringLiteral("保存失败：") + q.lastError());
+        return;
+    }
     q.set(QStringLiteral("yhmm"), Password::hash(Edit3->text()));
     if (!q.post()) {
         q.cancel();
+        if (q.lastErrorIsConflict()) {
+            Msg::warn(this, q.lastError());
+            q.refresh();
+            return;
+        }
         Msg::warn(this, QStringLiteral("保存失败：") + q.lastError());
         return;
     }

@@ -2,7 +2,10 @@
 
 #include "schema.h"
 
+#include "core/tracelog.h"
+
 #include <QCollator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 #include <numeric>
@@ -41,6 +44,19 @@ void storeColumn(RowStore &rows, sqlite3_stmt *stmt, int col, bool number)
     }
 }
 
+// Two values of one column are the same value (an amount read as text or as
+// a number compares as the amount).
+bool sameValue(const SqlValue &a, const SqlValue &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.isMoney() || b.isMoney())
+        return a.toMoney() == b.toMoney();
+    if (a.isInteger() && b.isInteger())
+        return a.toInteger() == b.toInteger();
+    return a.toText() == b.toText();
+}
+
 } // namespace
 
 Dataset::Dataset(Connection &connection, const QString &table, QObject *parent)
@@ -56,6 +72,7 @@ bool Dataset::setStatement(const QStringList &lines, const Bindings &bindings, c
 bool Dataset::setStatement(const QString &sql, const Bindings &bindings, const QStringList &numberColumns)
 {
     m_error.clear();
+    m_conflict = false;
     m_errorKind = Connection::Error::None;
     // The columns of the last result stay known (m_cols.sql == m_sql) only
     // while the text, the number columns and the bound names stay those of
@@ -84,11 +101,57 @@ bool Dataset::fail(const QString &text)
 {
     m_error = text;
     m_errorKind = Connection::Error::Failed;
+    m_conflict = false;
     return false;
+}
+
+bool Dataset::conflict()
+{
+    fail(ConflictMessage);
+    m_conflict = true;
+    return false;
+}
+
+void Dataset::misuse(const QString &what) const
+{
+    const QString text = QStringLiteral("数据集 %1 用法错误：%2（语句：%3）")
+                             .arg(m_table.isEmpty() ? QStringLiteral("-") : m_table, what, m_sql.simplified());
+#ifdef SALON_STRICT
+    qFatal("%s", qUtf8Printable(text));
+#else
+    TraceLog::error(text);
+#endif
+}
+
+bool Dataset::readsOwnTable() const
+{
+    // A dataset that was never given a statement (one that only appends)
+    // reads nothing.
+    if (m_sql.trimmed().isEmpty())
+        return true;
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(m_sql);
+    if (!m.hasMatch())
+        return false;
+    // The table's first "from" must be the table itself, not a sub-query.
+    const qsizetype firstFrom = m_sql.indexOf(QRegularExpression(QStringLiteral("\\bfrom\\b"),
+                                                                 QRegularExpression::CaseInsensitiveOption));
+    return firstFrom == m.capturedStart() && m.captured(1).compare(m_table, Qt::CaseInsensitive) == 0;
+}
+
+bool Dataset::checkOwnTable(const char *operation)
+{
+    if (readsOwnTable())
+        return true;
+    const QString what = QStringLiteral("语句读的不是表 %1，不可%2").arg(m_table, QString::fromUtf8(operation));
+    misuse(what);
+    return fail(what);
 }
 
 bool Dataset::failFromEngine()
 {
+    m_conflict = false;
     m_error = m_c.errorText();
     m_errorKind = m_c.error() == Connection::Error::None ? Connection::Error::Failed : m_c.error();
     return false;
@@ -136,6 +199,7 @@ bool Dataset::open()
 {
     close();
     m_error.clear();
+    m_conflict = false;
     m_errorKind = Connection::Error::None;
     if (!fetch(m_sql, m_bindings, m_cols, m_store)) {
         m_store.reset(0);
@@ -154,6 +218,7 @@ bool Dataset::open()
 bool Dataset::exec()
 {
     m_error.clear();
+    m_conflict = false;
     m_errorKind = Connection::Error::None;
     if (!m_c.exec(sql(), m_bindings))
         return failFromEngine();
@@ -176,7 +241,7 @@ void Dataset::close()
 
 bool Dataset::refresh()
 {
-    const qint64 keepId = (m_open && m_cur >= 0) ? id() : -1;
+    const qint64 keepId = (m_open && m_cur >= 0 && hasField(QStringLiteral("id"))) ? id() : -1;
     const int keepRow = m_cur;
     const QString sortField = m_sortField;
     const Qt::SortOrder sortOrder = m_sortOrder;
@@ -293,14 +358,19 @@ bool Dataset::locate(const QString &field, const SqlValue &value)
 
 SqlValue Dataset::value(const QString &field) const
 {
+    const int col = columnIndex(field);
     if (m_state != State::Browse) {
         auto it = m_changes.constFind(field.toLower());
         if (it != m_changes.constEnd())
             return *it;
-        const int col = columnIndex(field);
+        if (col < 0 && columnsKnown())
+            misuse(QStringLiteral("读取语句没有的字段 %1").arg(field));
         return (col >= 0 && col < int(m_buffer.size())) ? m_buffer[col] : SqlValue();
     }
-    const int col = columnIndex(field);
+    if (col < 0 && columnsKnown()) {
+        misuse(QStringLiteral("读取语句没有的字段 %1").arg(field));
+        return {};
+    }
     return valueAt(m_cur, col);
 }
 
@@ -321,7 +391,7 @@ qint64 Dataset::id() const
 
 bool Dataset::append()
 {
-    if (!settle())
+    if (!checkOwnTable("新增") || !settle())
         return false;
     m_state = State::Insert;
     m_buffer.assign(m_cols.names.size(), SqlValue());
@@ -334,6 +404,8 @@ bool Dataset::edit()
 {
     if (m_state != State::Browse)
         return true;
+    if (!checkOwnTable("修改"))
+        return false;
     if (m_cur < 0)
         return fail(QStringLiteral("没有当前记录，无法修改"));
     const int idCol = columnIndex(QStringLiteral("id"));
@@ -348,10 +420,11 @@ bool Dataset::edit()
 
 void Dataset::set(const QString &field, const SqlValue &value)
 {
-    // Without a current row nothing is set, and post() then reports that
-    // nothing was written.
-    if (m_state == State::Browse && !edit())
+    if (m_state == State::Browse) {
+        misuse(QStringLiteral("没有修改或新增时设置字段 %1").arg(field));
+        fail(QStringLiteral("没有正在修改或新增的记录，没有写入任何数据"));
         return;
+    }
     m_changes.insert(field.toLower(), value);
 }
 
@@ -378,6 +451,7 @@ bool Dataset::post()
     if (m_state == State::Browse)
         return fail(QStringLiteral("没有正在修改或新增的记录，没有写入任何数据"));
     m_error.clear();
+    m_conflict = false;
     m_errorKind = Connection::Error::None;
     const Schema::Table *t = Schema::table(m_table);
     if (!t)
@@ -420,18 +494,44 @@ bool Dataset::post()
             return failFromEngine();
         rowId = m_c.lastInsertId();
     } else {
-        // The row the edit began on, whatever row is current now.
+        // The row the edit began on, whatever row is current now. Only the
+        // fields whose value differs from the row as it was read are
+        // written; an edit that changes nothing writes nothing.
         rowId = m_editId;
-        if (!names.isEmpty()) {
-            QStringList sets;
-            for (const QString &n : names)
-                sets << n + QStringLiteral(" = :") + n;
-            bindings.emplace_back(QStringLiteral(":id__"), rowId);
-            const QString sql = QStringLiteral("update %1 set %2 where id = :id__").arg(m_table, sets.join(QStringLiteral(", ")));
-            if (!m_c.exec(sql, bindings))
+        QStringList sets;
+        Bindings changed;
+        for (int k = 0; k < names.size(); ++k) {
+            const int col = columnIndex(names[k]);
+            if (col >= 0 && col < int(m_buffer.size()) && sameValue(m_buffer[col], bindings[k].second))
+                continue;
+            sets << names[k] + QStringLiteral(" = :") + names[k];
+            changed.push_back(bindings[k]);
+        }
+        if (!sets.isEmpty()) {
+            // Read again in the transaction that writes it: every column of
+            // the table the result shows must still hold what was read (a
+            // column shown twice is compared where it first shows).
+            Transaction tx(m_c);
+            if (!tx.isActive())
                 return failFromEngine();
-            if (m_c.changes() == 0)
+            RowStore stored;
+            if (!fetch(QStringLiteral("select * from %1 where id = :id").arg(m_table), {{":id", rowId}}, m_tableCols,
+                       stored))
+                return false;
+            if (stored.rowCount() == 0)
                 return fail(QStringLiteral("要修改的记录已不存在，没有写入任何数据"));
+            for (int i = 0; i < m_cols.names.size() && i < int(m_buffer.size()); ++i) {
+                const QString key = m_cols.names[i].toLower();
+                const int t = m_tableCols.index.value(key, -1);
+                if (t >= 0 && m_cols.index.value(key) == i && !sameValue(m_buffer[i], stored.value(0, t)))
+                    return conflict();
+            }
+            changed.emplace_back(QStringLiteral(":id__"), rowId);
+            const QString sql = QStringLiteral("update %1 set %2 where id = :id__").arg(m_table, sets.join(QStringLiteral(", ")));
+            if (!m_c.exec(sql, changed))
+                return failFromEngine();
+            if (!tx.commit())
+                return failFromEngine();
         }
     }
 
@@ -496,6 +596,8 @@ void Dataset::cancel()
 bool Dataset::remove()
 {
     cancel();
+    if (!checkOwnTable("删除"))
+        return false;
     if (m_cur < 0)
         return fail(QStringLiteral("没有数据可删除"));
     if (columnIndex(QStringLiteral("id")) < 0)
@@ -521,7 +623,7 @@ bool Dataset::sortBy(const QString &field, Qt::SortOrder order)
         return true;
     if (!settle())
         return false;
-    const qint64 keepId = m_cur >= 0 ? id() : -1;
+    const qint64 keepId = m_cur >= 0 && hasField(QStringLiteral("id")) ? id() : -1;
     const bool number = m_cols.number.value(col);
     const int n = recordCount();
     // Sort keys by shown position, computed once.

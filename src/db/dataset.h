@@ -86,10 +86,23 @@ public:
 
     // Editing. Text set into a number column is read as an amount; text that
     // is not one makes post() fail. An edit writes the row it began on, by
-    // its id. post() is false when nothing was written: no edit open (set()
-    // without a current row), a value that is not valid, or a row that no
-    // longer exists. append() posts an open edit first, as a move does;
-    // open(), close(), refresh() and remove() drop an open edit.
+    // its id, and only the fields whose value differs from the row as it was
+    // read: in one transaction it reads the stored row again and, when any
+    // column of the table shown in the result differs from what was read
+    // (a posting or another window changed the row meanwhile), writes
+    // nothing and fails with ConflictMessage (lastErrorIsConflict()). The
+    // edit then stays open; the caller cancels it and re-reads.
+    // post() is false when nothing was written: no edit open, a value that
+    // is not valid, a row that no longer exists or changed meanwhile.
+    // append() posts an open edit first, as a move does; open(), close(),
+    // refresh() and remove() drop an open edit.
+    //
+    // Misuse is an error: set() while no edit or append is open, reading a
+    // field the statement does not return, and editing, appending or
+    // removing rows while the statement reads another table than the one the
+    // dataset writes (its first "from" must be that table). The test build
+    // (SALON_STRICT) stops there; otherwise the run log records it and the
+    // call is refused (nothing set, a null value read, nothing written).
     State state() const { return m_state; }
     bool append();
     bool edit();
@@ -97,6 +110,15 @@ public:
     bool post();
     void cancel();
     bool remove();
+    // The last failure was a refused edit of a row changed meanwhile, not a
+    // failure of the database.
+    bool lastErrorIsConflict() const { return m_conflict; }
+    // Whether the statement's result holds the field (false while the
+    // columns of the statement are not known yet).
+    bool hasField(const QString &field) const { return columnIndex(field) >= 0; }
+
+    // Said when an edit is refused because its row changed since it was read.
+    static inline const QString ConflictMessage = QStringLiteral("此记录已被修改，请重新查询后再改！");
 
     // Sorts the rows in memory by one field; an open edit is posted first.
     bool sortBy(const QString &field, Qt::SortOrder order);
@@ -134,6 +156,14 @@ private:
     bool fetch(const QString &sql, const Bindings &bindings, Columns &columns, RowStore &rows);
     bool rereadRow(qint64 id, Row &row);
     bool fail(const QString &text);
+    bool conflict();
+    // A caller's misuse (see Editing): stops the test build, else logs.
+    void misuse(const QString &what) const;
+    // The statement reads the dataset's table (its first "from").
+    bool readsOwnTable() const;
+    bool checkOwnTable(const char *operation);
+    // Known columns of the current statement, for the unknown-field check.
+    bool columnsKnown() const { return !m_cols.names.isEmpty() && m_cols.sql == m_sql; }
     // Fails with the connection's last error and its kind.
     bool failFromEngine();
     // Posts an open edit before a move; true when nothing is left open.
@@ -160,5 +190,6 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int m_frozen = 0;
     QString m_error;
+    bool m_conflict = false;
     Connection::Error m_errorKind = Connection::Error::None;
 };

@@ -241,5 +241,7 @@ void TFkh1::changeMark(const QString &mark)
     if (!q.post()) {
         Msg::warn(this, q.lastError());
         q.cancel();
+        if (q.lastErrorIsConflict())
+            q.refresh();
     }
 }

@@ -155,6 +155,10 @@ void TFtjkh1::prepareEdit()
     setMode(Mode::Edit);
     const Dataset &q = DM1->AQkh1;
     const auto text = [&](const char *f) { return q.text(QString::fromLatin1(f)); };
+    m_id = q.id();
+    m_shown = {text("bm"), text("mm"), text("mc"), text("xb"), text("csrq"), text("dj"), q.money(QStringLiteral("zk")),
+               text("lxdh"), text("lxdz"), text("bz"),
+               {q.money(QStringLiteral("ye")), q.money(QStringLiteral("zjf")), q.money(QStringLiteral("zxf"))}};
     bm->setText(text("bm"));
     mm->setText(text("mm"));
     mc->setText(text("mc"));
@@ -255,80 +259,34 @@ void TFtjkh1::save()
 
     Dataset &q = DM1->AQkh1;
     Connection &c = q.connection();
-    const QString card = trimmed(bm);
-    const Ledger::Values typed{values[0], values[1], values[2]};
-    // The row and its line in the member ledger are written together.
-    Transaction tx(c);
-    if (!tx.isActive()) {
-        Msg::warn(this, c.errorText());
+    const MemberRecord::Fields typed{trimmed(bm), trimmed(mm), trimmed(mc), trimmed(xb), trimmed(csrq), trimmed(dj),
+                                     discount, trimmed(lxdh), trimmed(lxdz), trimmed(bz),
+                                     {values[0], values[1], values[2]}};
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const MemberRecord::Result r =
+        isAdd() ? MemberRecord::add(c, typed, today, operatorName())
+                : MemberRecord::change(c, Ledger::MemberRef::row(m_id), m_shown, typed, today, operatorName());
+    if (r.status == MemberRecord::Status::CardTaken) {
+        Msg::warn(this, r.error);
+        mc->setFocus();
         return;
     }
-    if (isAdd()) {
-        const auto found = c.scalar(QStringLiteral("select bm from kh where bm = :bm"), {{":bm", card}});
-        if (!found) {
-            Msg::warn(this, c.errorText());
-            return;
-        }
-        if (!found->isNull()) {
-            Msg::warn(this, QStringLiteral("会员卡号不可重复！"));
-            mc->setFocus();
-            return;
-        }
-        if (!q.append()) {
-            Msg::warn(this, q.lastError());
-            return;
-        }
-        q.set(QStringLiteral("ztbj"), QStringLiteral("可用"));
-    } else {
-        // A balance, points or total typed over: the ledger records the
-        // differences as a change "修改".
-        const Ledger::Result changed = Ledger::setValues(c, Ledger::MemberRef::row(q.id()), typed,
-                                                         {MemberLedger::Edited, operatorName(), QString()});
-        if (!changed.ok()) {
-            Msg::warn(this, changed.error);
-            return;
-        }
-        if (!q.edit()) {
-            Msg::warn(this, q.lastError());
-            return;
-        }
-    }
-    q.set(QStringLiteral("bm"), card);
-    q.set(QStringLiteral("mm"), trimmed(mm));
-    q.set(QStringLiteral("mc"), trimmed(mc));
-    q.set(QStringLiteral("xb"), trimmed(xb));
-    q.set(QStringLiteral("ye"), typed.ye);
-    q.set(QStringLiteral("csrq"), trimmed(csrq));
-    q.set(QStringLiteral("dj"), trimmed(dj));
-    q.set(QStringLiteral("zk"), discount);
-    q.set(QStringLiteral("lxdh"), trimmed(lxdh));
-    q.set(QStringLiteral("lxdz"), trimmed(lxdz));
-    q.set(QStringLiteral("bz"), trimmed(bz));
-    q.set(QStringLiteral("zjf"), typed.zjf);
-    q.set(QStringLiteral("zxf"), typed.zxf);
-    // Adding and editing both date the card today.
-    q.set(QStringLiteral("kkrq"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
-    const bool adding = isAdd();
-    if (!q.post()) {
-        Msg::warn(this, q.lastError());
-        q.cancel();
+    if (r.status == MemberRecord::Status::Conflict) {
+        // The member changed since the list showed it: the list shows it as
+        // it is now, and the operator edits that.
+        Msg::warn(this, r.error);
+        if (q.isOpen())
+            q.refresh();
+        reject();
         return;
     }
-    QString error;
-    if (adding) {
-        const Ledger::Result opened =
-            Ledger::openingLine(c, Ledger::MemberRef::row(q.id()), {MemberLedger::Opened, operatorName(), QString()});
-        if (!opened.ok())
-            error = opened.error;
+    if (!r.ok()) {
+        Msg::warn(this, r.error);
+        return;
     }
-    if (error.isEmpty() && !tx.commit())
-        error = c.errorText();
-    if (!error.isEmpty()) {
-        // Undone whole: the list shows the file again.
-        tx.rollback();
+    if (q.isOpen()) {
         q.refresh();
-        Msg::warn(this, error);
-        return;
+        q.locate(QStringLiteral("id"), r.id);
     }
     finishSave();
 }

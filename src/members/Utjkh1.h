@@ -1,5 +1,6 @@
 #pragma once
 
+#include "memberrecord.h"
 #include "widgets/editdialog.h"
 
 class MoneyEdit;
@@ -48,4 +49,8 @@ public:
 protected:
     void save() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    qint64 m_id = 0;              // the member edited
+    MemberRecord::Fields m_shown; // as the dialog was filled with it
 };

@@ -151,8 +151,8 @@ void LookupDialog::save()
             Edit1->setFocus();
             return;
         }
-        q->append();
-    } else if (!q->edit()) {
+    }
+    if (!(isAdd() ? q->append() : q->edit())) {
         Msg::warn(this, q->lastError());
         return;
     }
@@ -160,6 +160,10 @@ void LookupDialog::save()
     if (!q->post()) {
         Msg::warn(this, q->lastError());
         q->cancel();
+        if (q->lastErrorIsConflict()) {
+            q->refresh();
+            reject();
+        }
         return;
     }
     finishSave();

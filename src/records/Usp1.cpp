@@ -196,10 +196,16 @@ void TFsp1::markNoDiscount()
         Msg::warn(this, QStringLiteral("“不打折”标记，无须修改！"));
         return;
     }
+    if (!q.edit()) {
+        Msg::warn(this, q.lastError());
+        return;
+    }
     q.set(QStringLiteral("ztbj"), NoDiscount);
     if (!q.post()) {
         Msg::warn(this, q.lastError());
         q.cancel();
+        if (q.lastErrorIsConflict())
+            q.refresh();
     }
 }
 
@@ -208,9 +214,15 @@ void TFsp1::markDiscount()
     if (!requireRows(QStringLiteral("没有项目可修改！")))
         return;
     Dataset &q = *dataset();
+    if (!q.edit()) {
+        Msg::warn(this, q.lastError());
+        return;
+    }
     q.set(QStringLiteral("ztbj"), QStringLiteral("打折"));
     if (!q.post()) {
         Msg::warn(this, q.lastError());
         q.cancel();
+        if (q.lastErrorIsConflict())
+            q.refresh();
     }
 }

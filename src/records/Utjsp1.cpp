@@ -256,7 +256,12 @@ void TFtjsp1::save()
         Edit9->setFocus();
         return;
     }
-    values.insert(QStringLiteral("kcje"), kcje);
+    // An edit that leaves the quantity and the unit price as shown leaves the
+    // stock value as the postings keep it.
+    const Dataset *row = record();
+    if (isAdd() || !row || values.value(QStringLiteral("kcsl")).toMoney() != row->money(QStringLiteral("kcsl"))
+        || values.value(QStringLiteral("kcjg")).toMoney() != row->money(QStringLiteral("kcjg")))
+        values.insert(QStringLiteral("kcje"), kcje);
     if (isAdd())
         values.insert(QStringLiteral("ztbj"), QStringLiteral("打折"));
     if (!uniqueOnAdd(QStringLiteral("sp"), {QStringLiteral("txm"), QStringLiteral("ppgg"), QStringLiteral("dw")},

@@ -124,7 +124,12 @@ void TFtjzp1::save()
         Edit5->setFocus();
         return;
     }
-    values.insert(QStringLiteral("je"), je);
+    // An edit that leaves the quantity and the unit price as shown leaves the
+    // stock value as the exchanges keep it.
+    const Dataset *row = record();
+    if (isAdd() || !row || sl != row->money(QStringLiteral("sl"))
+        || values.value(QStringLiteral("jg")).toMoney() != row->money(QStringLiteral("jg")))
+        values.insert(QStringLiteral("je"), je);
     if (!uniqueOnAdd(QStringLiteral("zp"), {QStringLiteral("txm"), QStringLiteral("ppgg"), QStringLiteral("dw")},
                      QStringLiteral("商品不可重复！"))
         || !writeRecord(values))

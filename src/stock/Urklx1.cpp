@@ -91,7 +91,10 @@ void TFtjrklx1::save()
         q.setStatement(QStringLiteral("SELECT * FROM rklx order by id"));
         q.open();
     }
-    q.append();
+    if (!q.append()) {
+        Msg::warn(this, q.lastError());
+        return;
+    }
     q.set(QStringLiteral("lx"), lx);
     if (!q.post()) {
         Msg::warn(this, q.lastError());

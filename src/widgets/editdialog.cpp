@@ -180,9 +180,7 @@ bool EditDialog::writeRecord(const FieldValues &values)
     if (!m_record)
         return false;
     Dataset &q = *m_record;
-    if (isAdd()) {
-        q.append();
-    } else if (!q.edit()) {
+    if (!(isAdd() ? q.append() : q.edit())) {
         Look::reportWriteFailure(this, q);
         return false;
     }
@@ -191,6 +189,13 @@ bool EditDialog::writeRecord(const FieldValues &values)
     if (!q.post()) {
         Look::reportWriteFailure(this, q);
         q.cancel();
+        if (q.lastErrorIsConflict()) {
+            // The row changed since it was shown: the list shows it as it is
+            // now and the dialog closes, so the operator edits that.
+            if (q.isOpen())
+                q.refresh();
+            reject();
+        }
         return false;
     }
     return true;

@@ -180,7 +180,7 @@ TEST_F(DebtsTest, RefusalsWriteNothing)
         {"edit gone", [&] { return Debts::settle(c(), Side::Payable, pay("YF202403080001", "5"), 999); },
          Status::NotFound},
         {"unaudit gone", [&] { return Debts::unaudit(c(), Side::Payable, 999); }, Status::NotFound},
-        {"change gone", [&] { return Debts::changeDebt(c(), Side::Payable, 999, payable("X", "5")); },
+        {"change gone", [&] { return Debts::changeDebt(c(), Side::Payable, 999, payable("X", "5"), payable("X", "6")); },
          Status::NotFound},
     };
     for (const Case &k : cases) {
@@ -205,15 +205,64 @@ TEST_F(DebtsTest, ChangingADebtKeepsItsNumberAndEntryDay)
     d.rq = "2024-02-01";
     d.party = "1002";
     d.partyName = "O'Neil";
-    ASSERT_TRUE(Debts::changeDebt(c(), Side::Receivable, r.id, d).ok());
+    ASSERT_TRUE(Debts::changeDebt(c(), Side::Receivable, r.id, receivable("YS202403080001", "100"), d).ok());
     EXPECT_EQ(rows("select dh, kdrq, rq, hybm, hymc, qk, jsr, bz from ysfx"),
               QStringList{"YS202403080001|2024-03-08|2024-02-01|1002|O'Neil|-50|张师傅|欠100%"});
+}
+
+// A payable of 100, a payment of 60 (40 owed), and an edit whose dialog was
+// filled before the payment: refused whole, since the amount it showed is
+// no longer what is owed. Filled again, changing only the remark keeps the
+// 40; an amount typed over moves what is owed by the difference.
+TEST_F(DebtsTest, AnEditNeverWritesBackWhatAPaymentChanged)
+{
+    const struct
+    {
+        Side side;
+        const char *dh;
+    } sides[] = {{Side::Payable, "YF202403080001"}, {Side::Receivable, "YS202403080001"}};
+    for (const auto &k : sides) {
+        SCOPED_TRACE(k.dh);
+        const auto debt = [&](const char *qk) { return k.side == Side::Payable ? payable(k.dh, qk) : receivable(k.dh, qk); };
+        const auto entered = Debts::enterDebt(c(), k.side, debt("100"));
+        ASSERT_TRUE(entered.ok());
+        settle(k.side, pay(k.dh, "60"));
+        const QString owedAndRemark =
+            QStringLiteral("select qk, bz from %1 where id = %2").arg(Debts::debtTable(k.side)).arg(entered.id);
+
+        const Debts::Debt stale = debt("100");
+        Debts::Debt typed = stale;
+        typed.bz = "改备注";
+        const QStringList before = everything();
+        const auto refused = Debts::changeDebt(c(), k.side, entered.id, stale, typed);
+        EXPECT_EQ(refused.status, Status::Conflict);
+        EXPECT_EQ(s(refused.error), "此记录已被修改，请重新查询后再改！");
+        EXPECT_EQ(everything(), before);
+        EXPECT_FALSE(c().inTransaction());
+
+        const Debts::Debt shown = debt("40");
+        typed = shown;
+        typed.bz = "改备注";
+        ASSERT_TRUE(Debts::changeDebt(c(), k.side, entered.id, shown, typed).ok());
+        EXPECT_EQ(rows(owedAndRemark), QStringList{"40|改备注"});
+
+        // Another window changed the remark meanwhile: refused as well.
+        exec(QStringLiteral("update %1 set bz = '别处改的' where id = %2").arg(Debts::debtTable(k.side)).arg(entered.id).toUtf8().constData());
+        Debts::Debt more = typed;
+        more.qk = m("45");
+        EXPECT_EQ(Debts::changeDebt(c(), k.side, entered.id, typed, more).status, Status::Conflict);
+        typed.bz = "别处改的";
+        more.bz = typed.bz;
+        ASSERT_TRUE(Debts::changeDebt(c(), k.side, entered.id, typed, more).ok());
+        EXPECT_EQ(rows(owedAndRemark), QStringList{"45|别处改的"});
+    }
 }
 
 TEST_F(DebtsTest, EveryWriteOfAPostingFailsWhole)
 {
     ASSERT_TRUE(Debts::enterDebt(c(), Side::Payable, payable("YF202403080001", "100")).ok());
-    ASSERT_TRUE(Debts::enterDebt(c(), Side::Receivable, receivable("YS202403080001", "100")).ok());
+    const auto ys = Debts::enterDebt(c(), Side::Receivable, receivable("YS202403080001", "100"));
+    ASSERT_TRUE(ys.ok());
     const qint64 paid = settle(Side::Payable, pay("YF202403080001", "100")); // the payable is gone
     const qint64 received = settle(Side::Receivable, pay("YS202403080001", "30"));
     const qint64 open = settle(Side::Receivable, pay("YS202403080001", "20"));
@@ -230,6 +279,11 @@ TEST_F(DebtsTest, EveryWriteOfAPostingFailsWhole)
         {"edit and apply", [&] { return Debts::settle(c(), Side::Receivable, pay("YS202403080001", "5"), open).ok(); }},
         {"unaudit, debt there", [&] { return Debts::unaudit(c(), Side::Receivable, received).ok(); }},
         {"unaudit, debt re-created", [&] { return Debts::unaudit(c(), Side::Payable, paid).ok(); }},
+        {"edit", [&] {
+             Debts::Debt typed = receivable("YS202403080001", "80");
+             typed.bz = "改";
+             return Debts::changeDebt(c(), Side::Receivable, ys.id, receivable("YS202403080001", "70"), typed).ok();
+         }},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);

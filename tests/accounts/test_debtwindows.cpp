@@ -123,6 +123,66 @@ TEST_F(DebtWindowsTest, PayablesOpenOnAllRowsAndAddShowsTodaysWithTheirTotal)
     EXPECT_EQ(s(list.panelText(2)), "-20");
 }
 
+// A payable (a receivable) of 100 in the open list, a payment (a receipt)
+// of 60 made elsewhere: 40 in the file, 100 still in the list. Editing only
+// the remark from that row is refused with the warning, since the dialog
+// showed an amount that is no longer owed, and the list re-reads; edited
+// again from the row as it is now, the remark is saved and 40 stays owed.
+TEST_F(DebtWindowsTest, AnEditFromAStaleListNeverUndoesAPayment)
+{
+    exec("insert into yffx (kdrq, dh, rq, ghs, qk, jsr, bz) values "
+         "('2024-03-08', 'YF202403080001', '2024-03-08', '丽人化妆品', 1000000, '张师傅', '货款')");
+    exec("insert into ysfx (kdrq, dh, rq, hybm, hymc, qk, jsr, bz) values "
+         "('2024-03-08', 'YS202403080001', '2024-03-08', '1001', '王五', 1000000, '张师傅', '欠款')");
+    const struct
+    {
+        Debts::Side side;
+        const char *dh;
+        const char *dialog;
+        const char *paidDown; // as stored after the payment
+    } sides[] = {{Debts::Side::Payable, "YF202403080001", "TFtjyffx1", "40|货款"},
+                 {Debts::Side::Receivable, "YS202403080001", "TFtjysfx1", "40|欠款"}};
+    for (const auto &k : sides) {
+        SCOPED_TRACE(k.dh);
+        std::unique_ptr<DebtList> list;
+        if (k.side == Debts::Side::Payable)
+            list = std::make_unique<TFyffx1>();
+        else
+            list = std::make_unique<TFysfx1>();
+        list->show();
+        EXPECT_EQ(shownColumn(*list->dataset(), "qk"), QStringList{"100"});
+        ASSERT_TRUE(Debts::settle(c(), k.side, {"2024-03-08", QString::fromLatin1(k.dh), m("60"), "张师傅", {}}).ok());
+        const QString stored = QStringLiteral("select qk, bz from %1").arg(Debts::debtTable(k.side));
+        EXPECT_EQ(rows(stored), QStringList{k.paidDown});
+
+        const auto editRemark = [&](const char *shownAmount, int closedAs) {
+            on(QString::fromLatin1(k.dialog), [&, shownAmount, closedAs](QDialog &d) {
+                auto &dlg = static_cast<DebtDialog &>(d);
+                EXPECT_EQ(s(dlg.Edit2->text()), shownAmount);
+                dlg.remark->setText("改备注");
+                dlg.saveButton()->click();
+                EXPECT_EQ(dlg.result(), closedAs);
+                return dlg.result();
+            });
+            msgs.clear();
+            click(list.get(), "SB55");
+        };
+        editRemark("100", QDialog::Rejected);
+        ASSERT_EQ(msgs.messages.size(), 1u);
+        EXPECT_EQ(s(msgs.messages[0].text), "此记录已被修改，请重新查询后再改！");
+        EXPECT_EQ(msgs.messages[0].icon, Msg::Icon::Warning);
+        EXPECT_EQ(rows(stored), QStringList{k.paidDown});
+        // The list shows the row as it is now.
+        EXPECT_EQ(shownColumn(*list->dataset(), "qk"), QStringList{"40"});
+        EXPECT_EQ(s(list->panelText(2)), "40");
+
+        editRemark("40", QDialog::Accepted);
+        EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
+        EXPECT_EQ(rows(stored), QStringList{"40|改备注"});
+        EXPECT_EQ(shownColumn(*list->dataset(), "bz"), QStringList{"改备注"});
+    }
+}
+
 TEST_F(DebtWindowsTest, EmptyAndClosedListsAreRefused)
 {
     TFysfx1 list;

@@ -405,6 +405,7 @@ TEST_F(Members, MovingWhileEditingPostsTheEditedRowFirst)
         openAll();
         ASSERT_TRUE(q.locate(QStringLiteral("bm"), QStringLiteral("1")));
         const QString name = QStringLiteral("edited%1").arg(++n);
+        ASSERT_TRUE(q.edit());
         q.set(QStringLiteral("mc"), name);
         ASSERT_TRUE(move(q)) << n << s(q.lastError());
         q.cancel();
@@ -426,6 +427,7 @@ TEST_F(Members, MovingWhileEditingPostsTheEditedRowFirst)
     openAll();
     ASSERT_TRUE(q.locate(QStringLiteral("bm"), QStringLiteral("1")));
     const int row = q.current();
+    ASSERT_TRUE(q.edit());
     q.set(QStringLiteral("ye"), QStringLiteral("not a number"));
     EXPECT_FALSE(q.moveTo(3));
     EXPECT_FALSE(q.next());
@@ -440,11 +442,11 @@ TEST_F(Members, MovingWhileEditingPostsTheEditedRowFirst)
 TEST_F(Members, PostIsFalseWhenNothingWasWritten)
 {
     add(QStringLiteral("1"), QStringLiteral("a"), "1");
-    // set() without a current row, then post().
+    // No current row to edit, then post().
     Dataset none(db.connection(), QStringLiteral("kh"));
     ASSERT_TRUE(none.setStatement(QStringLiteral("select * from kh where bm = 'nobody'")));
     ASSERT_TRUE(none.open());
-    none.set(QStringLiteral("mc"), QStringLiteral("x"));
+    EXPECT_FALSE(none.edit());
     EXPECT_FALSE(none.post());
     EXPECT_FALSE(none.lastError().isEmpty());
     // post() with no edit open.
@@ -453,10 +455,118 @@ TEST_F(Members, PostIsFalseWhenNothingWasWritten)
     // The row was deleted behind the dataset's back: the update changes nothing.
     ASSERT_TRUE(q.locate(QStringLiteral("bm"), QStringLiteral("1")));
     ASSERT_TRUE(db.connection().exec(QStringLiteral("delete from kh where bm = '1'")));
+    ASSERT_TRUE(q.edit());
     q.set(QStringLiteral("mc"), QStringLiteral("ghost"));
     EXPECT_FALSE(q.post());
     EXPECT_FALSE(q.lastError().isEmpty());
     EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from kh where mc = 'ghost'"))->toInteger(), 0);
+}
+
+// The list read a member; another window changed it before the edit was
+// posted. The edit is refused whole and said as a conflict, not as a fault
+// of the database; a column the list does not show may change meanwhile.
+TEST_F(Members, AnEditWritesOnlyWhatChangedAndNeverOverARowChangedMeanwhile)
+{
+    add(QStringLiteral("1"), QStringLiteral("a"), "10");
+    Connection &c = db.connection();
+    const auto inFile = [&] {
+        return c.scalar(QStringLiteral("select mc || '|' || ye || '|' || lxdh from kh where bm = '1'"))->toText();
+    };
+    Dataset list(c, QStringLiteral("kh"));
+    ASSERT_TRUE(list.setStatement(QStringLiteral("select id, bm, mc, ye from kh order by id")));
+    ASSERT_TRUE(list.open());
+    ASSERT_TRUE(list.locate(QStringLiteral("bm"), QStringLiteral("1")));
+    ASSERT_TRUE(c.exec(QStringLiteral("update kh set ye = ye + 50000 where bm = '1'")));
+    const QString topped = inFile();
+
+    ASSERT_TRUE(list.edit());
+    list.set(QStringLiteral("mc"), QStringLiteral("改名"));
+    EXPECT_FALSE(list.post());
+    EXPECT_TRUE(list.lastErrorIsConflict());
+    EXPECT_EQ(list.lastError(), Dataset::ConflictMessage);
+    EXPECT_EQ(s(Dataset::ConflictMessage), "此记录已被修改，请重新查询后再改！");
+    EXPECT_EQ(list.state(), Dataset::State::Edit);
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(inFile(), topped);
+    // A move posts first: refused as well, the row stays current.
+    const int row = list.current();
+    EXPECT_FALSE(list.first());
+    EXPECT_EQ(list.current(), row);
+    list.cancel();
+
+    // Read again, with a column the list does not show changed meanwhile:
+    // the edit goes through and writes only the field that differs (the
+    // balance set to what was read is not written, so the trigger that
+    // refuses any write of `ye` stays silent).
+    ASSERT_TRUE(list.refresh());
+    ASSERT_TRUE(c.exec(QStringLiteral("update kh set lxdh = '138' where bm = '1'")));
+    ASSERT_TRUE(c.exec(QStringLiteral("create trigger no_ye before update of ye on kh "
+                                      "begin select raise(abort, 'ye written'); end")));
+    ASSERT_TRUE(list.edit());
+    list.set(QStringLiteral("mc"), QStringLiteral("改名"));
+    list.set(QStringLiteral("ye"), Money::parse(u"15"));
+    ASSERT_TRUE(list.post()) << s(list.lastError());
+    EXPECT_EQ(s(inFile()), "改名|150000|138"); // amounts stored scaled by 10000
+    EXPECT_EQ(s(list.text(QStringLiteral("mc"))), "改名");
+
+    // A changed balance reaches the trigger: a failure of the database, not
+    // a conflict.
+    ASSERT_TRUE(list.edit());
+    list.set(QStringLiteral("ye"), Money::parse(u"16"));
+    EXPECT_FALSE(list.post());
+    EXPECT_FALSE(list.lastErrorIsConflict());
+    EXPECT_TRUE(list.lastError().contains(QStringLiteral("ye written"))) << s(list.lastError());
+    EXPECT_FALSE(c.inTransaction());
+    list.cancel();
+}
+
+// Misuse of a dataset: setting a field while no edit is open, reading a
+// field the statement does not return, and writing rows through a statement
+// on another table.
+TEST_F(Members, MisuseIsCaught)
+{
+    openAll();
+    Dataset levels(db.connection(), QStringLiteral("kh"));
+    ASSERT_TRUE(levels.setStatement(QStringLiteral("select * from dj")));
+    ASSERT_TRUE(levels.open());
+    Dataset nested(db.connection(), QStringLiteral("kh"));
+    ASSERT_TRUE(nested.setStatement(QStringLiteral("select * from (select * from kh) x")));
+    ASSERT_TRUE(nested.open());
+    // Statements on the dataset's own table are fine, aliased or joined.
+    Dataset joined(db.connection(), QStringLiteral("kh"));
+    ASSERT_TRUE(joined.setStatement(QStringLiteral("select a.*, b.zk as levelzk from kh a left join dj b on b.dj = a.dj")));
+    ASSERT_TRUE(joined.open());
+    ASSERT_TRUE(joined.edit());
+    joined.cancel();
+    EXPECT_EQ(s(joined.text(QStringLiteral("BM"))), "0");
+#ifdef SALON_STRICT
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(q.set(QStringLiteral("mcx"), QStringLiteral("x")), "mcx");
+    EXPECT_DEATH(q.text(QStringLiteral("nosuchfield")), "nosuchfield");
+    EXPECT_DEATH(q.money(QStringLiteral("nosuchmoney")), "nosuchmoney");
+    EXPECT_DEATH(q.value(QStringLiteral("nosuchvalue")), "nosuchvalue");
+    ASSERT_TRUE(q.edit());
+    EXPECT_DEATH(q.text(QStringLiteral("notwhileediting")), "notwhileediting");
+    q.cancel();
+    EXPECT_DEATH(levels.edit(), "dj");
+    EXPECT_DEATH(levels.append(), "dj");
+    EXPECT_DEATH(levels.remove(), "dj");
+    EXPECT_DEATH(nested.edit(), "kh");
+#else
+    q.set(QStringLiteral("mc"), QStringLiteral("x"));
+    EXPECT_EQ(q.state(), Dataset::State::Browse);
+    EXPECT_FALSE(q.post());
+    EXPECT_TRUE(q.value(QStringLiteral("nosuchfield")).isNull());
+    EXPECT_TRUE(q.text(QStringLiteral("nosuchfield")).isEmpty());
+    EXPECT_FALSE(levels.edit());
+    EXPECT_FALSE(levels.append());
+    EXPECT_FALSE(levels.remove());
+    EXPECT_FALSE(nested.edit());
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from dj"))->toInteger(),
+              levels.recordCount());
+#endif
+    // Nothing was written by any of it.
+    EXPECT_EQ(db.connection().scalar(QStringLiteral("select count(*) from kh where mc = 'x'"))->toInteger(), 0);
 }
 
 } // namespace

@@ -41,6 +41,7 @@ TEST_F(DatasetModelTest, StaysConsistentThroughEveryKindOfChange)
     EXPECT_EQ(s(model.text(3, 1)), "王五");
 
     ASSERT_TRUE(q.moveTo(2));
+    ASSERT_TRUE(q.edit());
     q.set(QStringLiteral("mc"), QStringLiteral("李四四"));
     ASSERT_TRUE(q.post());
     EXPECT_EQ(s(model.text(2, 1)), "李四四");
