@@ -65,6 +65,8 @@ TEST(SeveralTills, EveryCommitIsAnnouncedWithItsTablesAndRows)
     ensureApplication();
     TempDb db;
     Connection &c = db.connection();
+    // What making the test's file announced goes first.
+    Changes::hub().flush();
     std::vector<Change> seen;
     auto link = QObject::connect(&Changes::hub(), &Changes::changed, [&](const Change &ch) { seen.push_back(ch); });
     {

@@ -26,16 +26,6 @@ protected:
         return p;
     }
 
-    BillLines::Goods goods(const char *txm)
-    {
-        Dataset q(c(), QString());
-        q.setStatement(QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm"),
-                       {{":txm", QString::fromLatin1(txm)}});
-        EXPECT_TRUE(q.open() && q.recordCount() == 1) << txm;
-        return {q.text("lb"), q.text("txm"), q.text("ppgg"), q.text("dw"), q.text("ztbj"),
-                q.money("xj"), q.money("kcjg"), q.money("jfjs")};
-    }
-
     qint64 add(Bill &b, const char *txm)
     {
         const auto r = b.add(goods(txm), m("0.85"), QStringLiteral("金卡"));

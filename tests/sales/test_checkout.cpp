@@ -22,8 +22,9 @@ protected:
         const QString k = QString::fromLatin1(kind);
         till->txm->setText(k == QStringLiteral("refund") ? QStringLiteral("B002") : QStringLiteral("A001"));
         till->addLine();
-        if (k != QStringLiteral("sale"))
+        if (k != QStringLiteral("sale")) {
             ASSERT_TRUE(till->lines().edit());
+        }
         if (k == QStringLiteral("refund"))
             till->lines().set(QStringLiteral("sl"), m("-1"));
         if (k == QStringLiteral("zero")) {

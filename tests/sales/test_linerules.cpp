@@ -12,16 +12,6 @@ class LineRulesTest : public ShopTest
 protected:
     Connection &c() { return dm->ADOC1; }
 
-    BillLines::Goods goods(const char *txm)
-    {
-        Dataset q(c(), QString());
-        q.setStatement(QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm"),
-                       {{":txm", QString::fromLatin1(txm)}});
-        EXPECT_TRUE(q.open() && q.recordCount() == 1) << txm;
-        return {q.text("lb"), q.text("txm"), q.text("ppgg"), q.text("dw"), q.text("ztbj"),
-                q.money("xj"), q.money("kcjg"), q.money("jfjs")};
-    }
-
     // A line of a gold-card member (discount 0.85); its id.
     qint64 add(const char *dh, const char *txm)
     {

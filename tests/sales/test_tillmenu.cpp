@@ -63,9 +63,11 @@ protected:
     void closeEvent(QCloseEvent *e) override { refuse ? e->ignore() : e->accept(); }
 };
 
-// Quitting closes every child window through its own close handling before
-// the exit question: the till's unsaved lines are gone by then.
-TEST_F(TillMenuTest, QuittingClosesTheTillFirstAndItsUnsavedLinesGo)
+// Quitting asks first: "取消" leaves the till and its unsaved line as they
+// were; "确定" closes every child window through its own close handling (the
+// till's lines go) before the backup question, and a child that will not
+// close stops the quit.
+TEST_F(TillMenuTest, QuittingAsksFirstThenClosesTheTillAndItsUnsavedLinesGo)
 {
     ASSERT_TRUE(dm->ADOC1.exec(QStringLiteral("insert into sp (lb, txm, ppgg, dw, xj, ztbj) values "
                                               "('洗护类', 'A001', '洗发水', '瓶', 1000000, '打折')")));
@@ -74,45 +76,45 @@ TEST_F(TillMenuTest, QuittingClosesTheTillFirstAndItsUnsavedLinesGo)
         const auto n = dm->ADOC1.scalar(QStringLiteral("select count(*) from xsglc where bj = 'dz'"));
         return n ? n->toInteger() : -1;
     };
-    const auto openTillWithALine = [&] {
-        w.choose(QStringLiteral("N302"));
-        auto *till = MdiChildren::find<TFtjxsd1>(w.mdiArea());
-        ASSERT_NE(till, nullptr);
-        till->txm->setText(QStringLiteral("A001"));
-        till->addLine();
-        ASSERT_EQ(pending(), 1);
-    };
+    w.choose(QStringLiteral("N302"));
+    auto *till = MdiChildren::find<TFtjxsd1>(w.mdiArea());
+    ASSERT_NE(till, nullptr);
+    till->txm->setText(QStringLiteral("A001"));
+    till->addLine();
+    ASSERT_EQ(pending(), 1);
 
-    // The question comes after the till closed; "Cancel" keeps the program.
-    openTillWithALine();
-    qint64 atQuestion = -1;
-    Msg::setHandler([&](const Msg::Message &) {
-        atQuestion = pending();
-        return Msg::Answer::Cancel;
+    {
+        MsgRecorder recorder;
+        recorder.answers = {Msg::Answer::Cancel};
+        w.close();
+        EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确定要退出本系统吗？")});
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(MdiChildren::find<TFtjxsd1>(w.mdiArea()), till);
+    EXPECT_EQ(pending(), 1);
+
+    auto *stubborn = new Stubborn;
+    w.mdiArea()->addSubWindow(stubborn)->show();
+    {
+        MsgRecorder recorder;
+        recorder.answers = {Msg::Answer::Ok};
+        w.close();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(recorder.texts(), QStringList{QStringLiteral("确定要退出本系统吗？")});
+    }
+
+    stubborn->refuse = false;
+    qint64 atBackupQuestion = -1;
+    Msg::setHandler([&](const Msg::Message &m) {
+        if (m.text != QStringLiteral("退出时需要备份数据吗？"))
+            return Msg::Answer::Ok;
+        atBackupQuestion = pending();
+        return Msg::Answer::No;
     });
     w.close();
     Msg::setHandler({});
-    EXPECT_EQ(atQuestion, 0);
-    EXPECT_TRUE(w.isVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(MdiChildren::find<TFtjxsd1>(w.mdiArea()), nullptr);
-
-    // A child that will not close stops the quit before the question.
-    openTillWithALine();
-    auto *stubborn = new Stubborn;
-    w.mdiArea()->addSubWindow(stubborn)->show();
-    MsgRecorder recorder;
-    w.close();
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(recorder.messages.empty()) << recorder.lastText().toStdString();
-    EXPECT_EQ(pending(), 0);
-
-    stubborn->refuse = false;
-    recorder.answers = {Msg::Answer::Ok, Msg::Answer::No};
-    w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(recorder.texts(),
-              (QStringList{QStringLiteral("确定要退出本系统吗？"), QStringLiteral("退出时需要备份数据吗？")}));
+    EXPECT_EQ(atBackupQuestion, 0);
 }
 
 } // namespace

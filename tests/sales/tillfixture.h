@@ -76,6 +76,17 @@ protected:
         ASSERT_TRUE(dm->ADOC1.exec(QString::fromUtf8(sql), b)) << s(dm->ADOC1.errorText());
     }
 
+    // The goods row of a code as a bill line takes it.
+    BillLines::Goods goods(const char *txm)
+    {
+        Dataset q(dm->ADOC1, QString());
+        q.setStatement(QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm"),
+                       {{":txm", QString::fromLatin1(txm)}});
+        EXPECT_TRUE(q.open() && q.recordCount() == 1) << txm;
+        return {q.text("lb"), q.text("txm"), q.text("ppgg"), q.text("dw"), q.text("ztbj"),
+                q.money("xj"), q.money("kcjg"), q.money("jfjs")};
+    }
+
     QString scalar(const QString &sql, const Bindings &b = {})
     {
         const auto v = dm->ADOC1.scalar(sql, b);
