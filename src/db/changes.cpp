@@ -14,12 +14,19 @@ bool Change::touchesAny(const QStringList &names) const
 
 void Change::add(const Change &other)
 {
+    // Rows beyond this many of one table are named by the table alone, so
+    // that what waits for the event loop stays small however long it waits.
+    constexpr qsizetype RowsKept = 1000;
     for (const QString &t : other.tables) {
         const bool rowsKnown = (!tables.contains(t) || rows.contains(t)) && other.rows.contains(t);
-        if (rowsKnown)
-            rows[t].unite(other.rows.value(t));
-        else
+        if (rowsKnown) {
+            QSet<qint64> &mine = rows[t];
+            mine.unite(other.rows.value(t));
+            if (mine.size() > RowsKept)
+                rows.remove(t);
+        } else {
             rows.remove(t);
+        }
         tables.insert(t);
     }
     elsewhere = elsewhere || other.elsewhere;

@@ -93,6 +93,23 @@ TEST(SeveralTills, EveryCommitIsAnnouncedWithItsTablesAndRows)
     EXPECT_FALSE(seen[0].elsewhere);
 }
 
+// Announcements wait for the event loop; a long wait keeps only the table
+// names of tables written many times, never a growing list of rows.
+TEST(SeveralTills, ManyChangesWaitingNameTheTableAlone)
+{
+    Change waiting;
+    for (qint64 id = 1; id <= 1500; ++id) {
+        Change one;
+        one.tables = {QStringLiteral("xsfx"), QStringLiteral("kh")};
+        one.rows[QStringLiteral("xsfx")] = {id};
+        one.rows[QStringLiteral("kh")] = {1};
+        waiting.add(one);
+    }
+    EXPECT_TRUE(waiting.touches(QStringLiteral("xsfx")));
+    EXPECT_FALSE(waiting.rows.contains(QStringLiteral("xsfx")));
+    EXPECT_EQ(waiting.rows.value(QStringLiteral("kh")), QSet<qint64>{1});
+}
+
 TEST(SeveralTills, WhatAnotherProgramCommittedIsSeenByItsTables)
 {
     ensureApplication();
