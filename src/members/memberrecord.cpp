@@ -16,6 +16,14 @@ Result failed(Connection &c)
     return r;
 }
 
+Result done(qint64 id)
+{
+    Result r;
+    r.status = Status::Ok;
+    r.id = id;
+    return r;
+}
+
 Result refuse(Status status, const QString &text)
 {
     Result r;
@@ -104,10 +112,7 @@ Result add(Connection &c, const Fields &f, const QString &kkrq, const QString &c
         return fromLedger(opened);
     if (!tx.commit())
         return failed(c);
-    Result r;
-    r.status = Status::Ok;
-    r.id = id;
-    return r;
+    return done(id);
 }
 
 Result change(Connection &c, const Ledger::MemberRef &member, const Fields &shown, const Fields &typed,
@@ -180,10 +185,7 @@ Result change(Connection &c, const Ledger::MemberRef &member, const Fields &show
     }
     if (!tx.commit())
         return failed(c);
-    Result r;
-    r.status = Status::Ok;
-    r.id = id;
-    return r;
+    return done(id);
 }
 
 } // namespace MemberRecord
