@@ -21,9 +21,19 @@ int main(int argc, char *argv[])
     const TraceLog::Start trace = TraceLog::start(QCoreApplication::applicationDirPath());
     TraceLog::installCrashHandlers();
 
+    // "--database postgresql://host/db?user=…": this computer works on the
+    // shop's database on a server instead of the file in its folder (the
+    // password comes from the user's ~/.pgpass, never from the command line).
+    QString source;
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--database"));
+    if (at > 0 && at + 1 < args.size())
+        source = args.at(at + 1);
+
     int code = 0;
     {
         Startup startup;
+        startup.setDatabaseSource(source);
         startup.setLastRun(trace.lastRunAbnormal, trace.logPath);
         switch (startup.run()) {
         case Startup::Result::Running:

@@ -85,6 +85,22 @@ bool Connection::open()
         fail(failure.kind, failure.text);
         return false;
     }
+    // An empty database on a server is the shop's new one: the first
+    // program that connects to it creates the tables and built-in rows
+    // (another doing the same at that moment wins, and this one uses them).
+    if (isServer() && m_upgradeOnOpen && engine->tableCount() == 0) {
+        engine.reset();
+        QString error;
+        if (!createDatabase(m_path, &error)) {
+            Connection again(m_path);
+            again.setUpgradeOnOpen(false);
+            if (!again.open() || again.tableCount() == 0) {
+                fail(Error::Failed, QStringLiteral("无法在服务器上建立数据库：%1").arg(error));
+                return false;
+            }
+        }
+        return open();
+    }
     engine->setRowObserver([this](const char *table, qint64 id) { noteRow(table, id); });
     m_engine = std::move(engine);
     m_seen.clear();
@@ -157,6 +173,16 @@ int Connection::tableCount()
 bool Connection::hasTable(const QString &table)
 {
     return ensureOpen() && m_engine->hasTable(table);
+}
+
+std::optional<QString> Connection::integrityCheck(bool full)
+{
+    if (!ensureOpen())
+        return std::nullopt;
+    auto out = m_engine->integrityCheck(full);
+    if (!out)
+        recordError(QStringLiteral("检查失败"));
+    return out;
 }
 
 void Connection::clearCache()

@@ -104,6 +104,11 @@ public:
     // Whether the database holds the table.
     virtual bool hasTable(const QString &table) = 0;
 
+    // "ok", or what the engine's check of the database found; nullopt when
+    // the check itself failed. `full`: every page and index, not only the
+    // quick check.
+    virtual std::optional<QString> integrityCheck(bool full) = 0;
+
     // Writes a copy of the database to `target` (see Connection::copyTo).
     virtual bool copyTo(const QString &target, Failure *failure) = 0;
 };

@@ -1,8 +1,8 @@
 // A database on a PostgreSQL server, through libpq. The program's statements
 // are written once for both engines; what the server words differently is
 // done here: named parameters become numbered ones, "like" ignores the case of
-// Latin letters as on the file, an insert returns the id of its row, and the
-// schema's amount columns are known by their declared domain.
+// Latin letters as on the file, a write returns the ids of its rows, and the
+// amount columns are those the schema names.
 #include "engine.h"
 
 #include "migrations.h"
@@ -469,6 +469,15 @@ public:
         return found;
     }
 
+    // The server keeps its own pages whole; what can be checked from here is
+    // that the shop's tables answer.
+    std::optional<QString> integrityCheck(bool) override
+    {
+        if (value(QStringLiteral("select count(*) from sp")).isNull())
+            return std::nullopt;
+        return QStringLiteral("ok");
+    }
+
     bool copyTo(const QString &, Failure *failure) override
     {
         *failure = {Connection::Error::Failed, QStringLiteral("服务器上的数据库用数据备份保存，不能复制为文件")};
@@ -537,16 +546,25 @@ private:
         return out;
     }
 
-    // The tables' amount columns: those of the domain "fixed4int".
+    // The tables' amount columns, as the schema names them (the server
+    // stores them as plain 64-bit integers).
     bool learnAmounts()
     {
-        PGresult *r = PQexec(m_conn, "select a.attrelid, a.attnum from pg_attribute a join pg_type t "
-                                     "on t.oid = a.atttypid where t.typname = 'fixed4int' and a.attnum > 0");
+        PGresult *r = PQexec(m_conn, "select c.oid, a.attnum, c.relname, a.attname from pg_attribute a "
+                                     "join pg_class c on c.oid = a.attrelid where c.relkind = 'r' and a.attnum > 0 "
+                                     "and c.relnamespace = current_schema()::regnamespace");
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             return keep(r);
-        for (int i = 0; i < PQntuples(r); ++i)
-            m_amounts.insert((QByteArray(PQgetvalue(r, i, 0)).toULongLong() << 16)
-                             | QByteArray(PQgetvalue(r, i, 1)).toULongLong());
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const Schema::Table *t = Schema::table(QString::fromUtf8(PQgetvalue(r, i, 2)));
+            if (!t)
+                continue;
+            const QString column = QString::fromUtf8(PQgetvalue(r, i, 3));
+            for (const Schema::Field &f : t->fields)
+                if (f.name == column && f.kind == Schema::Kind::Number)
+                    m_amounts.insert((QByteArray(PQgetvalue(r, i, 0)).toULongLong() << 16)
+                                     | QByteArray(PQgetvalue(r, i, 1)).toULongLong());
+        }
         PQclear(r);
         return true;
     }
