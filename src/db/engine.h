@@ -125,5 +125,7 @@ bool createFile(const QString &path, QString *errorText);
 // Creates every table of an empty server database, at the newest schema
 // version, without the built-in rows. Refuses a database that holds tables.
 bool createServer(const QString &conninfo, QString *errorText);
+// The statements that createServer runs in its transaction.
+QStringList serverSchema();
 
 } // namespace Engines

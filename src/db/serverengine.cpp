@@ -635,6 +635,16 @@ std::unique_ptr<Engine> server(const QString &conninfo)
     return std::make_unique<ServerEngine>(conninfo);
 }
 
+QStringList serverSchema()
+{
+    QStringList statements = Schema::createStatements(Schema::Dialect::Server);
+    statements << QStringLiteral("create table %1 (bb integer not null)").arg(QLatin1String(VersionTable));
+    statements << QStringLiteral("insert into %1 (bb) values (%2)")
+                      .arg(QLatin1String(VersionTable))
+                      .arg(Migrations::currentVersion());
+    return statements;
+}
+
 bool createServer(const QString &conninfo, QString *errorText)
 {
     auto fail = [&](const QString &text) {
@@ -667,11 +677,7 @@ bool createServer(const QString &conninfo, QString *errorText)
                                : QStringLiteral("服务器上的数据库已有数据表，不会覆盖"));
     }
     QStringList statements{QStringLiteral("begin")};
-    statements << Schema::createStatements(Schema::Dialect::Server);
-    statements << QStringLiteral("create table %1 (bb integer not null)").arg(QLatin1String(VersionTable));
-    statements << QStringLiteral("insert into %1 (bb) values (%2)")
-                      .arg(QLatin1String(VersionTable))
-                      .arg(Migrations::currentVersion());
+    statements << serverSchema();
     statements << QStringLiteral("commit");
     QString error;
     for (const QString &s : statements) {
