@@ -205,6 +205,12 @@ void Connection::recordError(const QString &what)
 
 Statement *Connection::cached(const QString &sql)
 {
+    // A server that went away and came back: the next statement outside a
+    // transaction connects again (one inside a transaction fails with it).
+    if (m_engine && m_txDepth == 0 && m_engine->lost()) {
+        TraceLog::database(QStringLiteral("与数据库服务器的连接已断开，重新连接"));
+        close();
+    }
     if (!ensureOpen())
         return nullptr;
     auto it = m_cache.find(sql);

@@ -90,6 +90,10 @@ public:
     // programs learn of it at once (empty: they watch for it themselves).
     virtual QString commitNotice() const { return {}; }
 
+    // The connection to the server broke (never for the file): the next
+    // statement outside a transaction connects again.
+    virtual bool lost() const { return false; }
+
     // A number that moves whenever another program committed a change: the
     // caller reads the change counters only then.
     virtual qint64 changeMark() = 0;

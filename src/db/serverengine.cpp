@@ -381,7 +381,7 @@ public:
 
     Failure lastError(const QString &what) override
     {
-        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        if (lost()) {
             TraceLog::database(what + QStringLiteral("：")
                                + (m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)) : QString()));
             return {Connection::Error::Lost, Connection::lostText()};
@@ -392,8 +392,6 @@ public:
             TraceLog::database(what + QStringLiteral("：") + engine);
             return {Connection::Error::Busy, Connection::busyText()};
         }
-        if (state.startsWith(u"08") || state.startsWith(u"57P"))
-            return {Connection::Error::Lost, Connection::lostText()};
         if (state == u"XX001" || state == u"XX002")
             return {Connection::Error::Damaged, what + QStringLiteral("：数据已损坏（%1）").arg(engine)};
         return {Connection::Error::Failed, engine.isEmpty() ? what : what + QStringLiteral("：") + engine};
@@ -411,6 +409,7 @@ public:
             m_observer(table, id);
     }
 
+    bool lost() const override { return !m_conn || m_broken || PQstatus(m_conn) == CONNECTION_BAD; }
     QString beginStatement() const override { return QStringLiteral("begin"); }
     bool inTransaction() const override
     {
@@ -528,6 +527,10 @@ private:
             const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
             m_lastState = state ? QByteArray(state) : QByteArray();
             m_lastMessage = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+            // An error the server did not send (no state): the connection
+            // itself failed. So did one that ends the session.
+            m_broken = m_broken || m_lastState.isEmpty() || m_lastState.startsWith("08")
+                       || m_lastState.startsWith("57P");
             PQclear(r);
             return false;
         }
@@ -577,6 +580,7 @@ private:
     int m_changes = 0;
     qint64 m_lastId = 0;
     qint64 m_notices = 0;
+    bool m_broken = false;
     QSet<quint64> m_amounts;
     std::function<void(const char *, qint64)> m_observer;
 };
