@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 #include <algorithm>
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 constexpr size_t CacheSize = 48;
 
 int g_busyTimeout = 5000;
+bool g_loseNextCommitAnswer = false;
 
 // Above this many rows of one table, a change names the table alone.
 constexpr int RowsRemembered = 1000;
@@ -462,9 +464,32 @@ bool Connection::commitOuter()
     const bool counted = m_written.isEmpty() || raiseCounters(&seen);
     const QString notice = m_written.isEmpty() ? QString() : m_engine->commitNotice();
     const bool noticed = notice.isEmpty() || exec(notice);
-    if (!counted || !noticed || m_engine->transactionFailed() || !exec(QStringLiteral("commit"))) {
+    QString key;
+    const QString keyStatement = m_written.isEmpty() ? QString() : m_engine->commitKeyStatement();
+    if (!keyStatement.isEmpty()) {
+        key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!exec(keyStatement, {{":jm", key}}))
+            key.clear();
+    }
+    const bool ready = counted && noticed && !m_engine->transactionFailed() && (keyStatement.isEmpty() || !key.isEmpty());
+    bool committed = ready && exec(QStringLiteral("commit"));
+    if (committed && g_loseNextCommitAnswer) {
+        // The test seam: the commit happened, its answer is taken as lost.
+        g_loseNextCommitAnswer = false;
+        committed = false;
+        m_error = Error::Lost;
+        m_errorText = lostText();
+        m_engine->setLost();
+    }
+    if (!committed) {
+        const bool lost = ready && m_error == Error::Lost && !key.isEmpty();
+        const QHash<QString, QSet<qint64>> written = m_written;
         rollbackOuter();
-        return false;
+        // The commit's answer was lost with the connection: whether it
+        // happened is asked of the database once it answers again, so that
+        // a posting that was saved is never reported failed (and done twice).
+        if (!lost || !committedAfterAll(key, written))
+            return false;
     }
     m_txDepth = 0;
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
@@ -479,6 +504,32 @@ void Connection::rollbackOuter()
         m_engine->rollbackNow();
     m_txDepth = 0;
     m_written.clear();
+}
+
+bool Connection::committedAfterAll(const QString &key, const QHash<QString, QSet<qint64>> &written)
+{
+    const QString lookup = m_engine ? m_engine->commitKeyLookup() : QString();
+    close();
+    if (lookup.isEmpty() || !open())
+        return false;
+    const auto n = scalar(lookup, {{":jm", key}});
+    if (!n || n->toInteger() != 1) {
+        if (n) {
+            m_error = Error::Lost;
+            m_errorText = lostText();
+        }
+        return false;
+    }
+    TraceLog::database(QStringLiteral("提交的应答丢失，重新连接后查到已保存：%1").arg(key));
+    m_error = Error::None;
+    m_errorText.clear();
+    m_written = written;
+    return true;
+}
+
+void Connection::loseNextCommitAnswer()
+{
+    g_loseNextCommitAnswer = true;
 }
 
 void Connection::announce()

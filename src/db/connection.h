@@ -136,6 +136,10 @@ public:
     // reads every page and index, the quick check less.
     std::optional<QString> integrityCheck(bool full);
 
+    // Test seam: the next commit that writes happens, but its answer is
+    // taken as lost with the connection (as when the network fails then).
+    static void loseNextCommitAnswer();
+
     // Tables whose writes are not announced: the change counters themselves
     // and the list of running programs, which every program refreshes each
     // minute.
@@ -158,6 +162,9 @@ private:
     bool begin();
     bool commitOuter();
     void rollbackOuter();
+    // After a commit whose answer was lost: connects again and looks the
+    // commit's key up; true when the commit happened.
+    bool committedAfterAll(const QString &key, const QHash<QString, QSet<qint64>> &written);
     // Raises the change counter of every table written, inside the
     // transaction; the counters' new values are remembered as seen.
     bool raiseCounters(QHash<QString, qint64> *seen);

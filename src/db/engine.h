@@ -86,6 +86,12 @@ public:
     // A statement of the open transaction failed and the engine will commit
     // none of it (the server's rule; the file goes on).
     virtual bool transactionFailed() const { return false; }
+    // A statement that records the key ":jm" inside a transaction about to
+    // commit, and one that counts the rows of a key: a commit whose answer
+    // was lost is looked up by its key once the database answers again
+    // (empty: the engine never loses the answer of a commit).
+    virtual QString commitKeyStatement() const { return {}; }
+    virtual QString commitKeyLookup() const { return {}; }
     // A statement run just before a commit that wrote tables: how other
     // programs learn of it at once (empty: they watch for it themselves).
     virtual QString commitNotice() const { return {}; }
@@ -93,6 +99,8 @@ public:
     // The connection to the server broke (never for the file): the next
     // statement outside a transaction connects again.
     virtual bool lost() const { return false; }
+    // Marks the connection lost (the test seam of a lost commit answer).
+    virtual void setLost() {}
 
     // A number that moves whenever another program committed a change: the
     // caller reads the change counters only then.

@@ -22,6 +22,9 @@ constexpr Oid Int2 = 21, Int4 = 23, Int8 = 20, Numeric = 1700, Float4 = 700, Flo
 
 // The table that holds the schema version on a server.
 const char *const VersionTable = "sjbb";
+// The keys of the commits that wrote, kept for two days: a commit whose
+// answer was lost is looked up there.
+const char *const KeyTable = "jzjl";
 // The channel every commit that changed tables notifies.
 const char *const Channel = "salon_changes";
 
@@ -327,6 +330,10 @@ public:
         PQsetClientEncoding(m_conn, "UTF8");
         // A lock held by another till is waited for as long as on the file.
         if (!run(QStringLiteral("set lock_timeout = %1").arg(Connection::busyTimeout()))
+            || !run(QStringLiteral("create table if not exists %1 (jm text primary key, sj timestamptz not null "
+                                   "default now())")
+                        .arg(QLatin1String(KeyTable)))
+            || !run(QStringLiteral("delete from %1 where sj < now() - interval '2 days'").arg(QLatin1String(KeyTable)))
             || !run(QStringLiteral("listen %1").arg(QLatin1String(Channel))) || !learnAmounts()) {
             *failure = lastError(QStringLiteral("无法使用服务器上的数据库"));
             PQfinish(m_conn);
@@ -410,6 +417,7 @@ public:
     }
 
     bool lost() const override { return !m_conn || m_broken || PQstatus(m_conn) == CONNECTION_BAD; }
+    void setLost() override { m_broken = true; }
     QString beginStatement() const override { return QStringLiteral("begin"); }
     bool inTransaction() const override
     {
@@ -422,6 +430,14 @@ public:
     {
         if (inTransaction())
             PQclear(PQexec(m_conn, "rollback"));
+    }
+    QString commitKeyStatement() const override
+    {
+        return QStringLiteral("insert into %1 (jm) values (:jm)").arg(QLatin1String(KeyTable));
+    }
+    QString commitKeyLookup() const override
+    {
+        return QStringLiteral("select count(*) from %1 where jm = :jm").arg(QLatin1String(KeyTable));
     }
     bool transactionFailed() const override { return m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR; }
     QString commitNotice() const override { return QStringLiteral("notify %1").arg(QLatin1String(Channel)); }
@@ -452,8 +468,8 @@ public:
     int tableCount() override
     {
         const QByteArray v = value(QStringLiteral("select count(*) from pg_tables where schemaname = "
-                                                  "current_schema() and tablename <> '%1'")
-                                       .arg(QLatin1String(VersionTable)));
+                                                  "current_schema() and tablename not in ('%1', '%2')")
+                                       .arg(QLatin1String(VersionTable), QLatin1String(KeyTable)));
         return v.isNull() ? -1 : v.toInt();
     }
     bool hasTable(const QString &table) override
@@ -672,7 +688,11 @@ bool createServer(const QString &conninfo, QString *errorText)
         PQclear(r);
         return ok;
     };
-    PGresult *r = PQexec(c, "select count(*) from pg_tables where schemaname = current_schema()");
+    PGresult *r = PQexec(c, QStringLiteral("select count(*) from pg_tables where schemaname = current_schema() "
+                                           "and tablename <> '%1'")
+                                .arg(QLatin1String(KeyTable))
+                                .toUtf8()
+                                .constData());
     const int tables = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)).toInt() : -1;
     PQclear(r);
     if (tables != 0) {

@@ -73,4 +73,32 @@ TEST_F(ServerLoss, IsSaidPlainlyNothingIsHalfWrittenAndTheNextWorkConnectsAgain)
     EXPECT_EQ(members(c), 3);
 }
 
+TEST_F(ServerLoss, ACommitWhoseAnswerWasLostIsFoundByItsKeyAndSaidSavedOnce)
+{
+    Connection c(address);
+    ASSERT_TRUE(c.open()) << c.errorText().toStdString();
+    Connection::loseNextCommitAnswer();
+    {
+        Transaction tx(c);
+        ASSERT_TRUE(tx.isActive());
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into kh (bm, mc) values ('2001', '甲')")));
+        EXPECT_TRUE(tx.commit()) << c.errorText().toStdString();
+    }
+    EXPECT_EQ(c.error(), Connection::Error::None);
+    EXPECT_EQ(members(c), 1);
+    // A single write in a transaction of its own, likewise.
+    Connection::loseNextCommitAnswer();
+    EXPECT_TRUE(c.exec(QStringLiteral("insert into kh (bm, mc) values ('2002', '乙')"))) << c.errorText().toStdString();
+    EXPECT_EQ(members(c), 2);
+    // A commit that did not happen is not taken for one that did.
+    {
+        Transaction tx(c);
+        ASSERT_TRUE(c.exec(QStringLiteral("insert into kh (bm, mc) values ('2003', '丙')")));
+        ASSERT_TRUE(server("halt"));
+        EXPECT_FALSE(tx.commit());
+    }
+    ASSERT_TRUE(server("start"));
+    EXPECT_EQ(members(c), 2);
+}
+
 } // namespace
