@@ -309,13 +309,15 @@ QString path()
     return file;
 }
 
-int runBenchmarks(int argc, char **argv)
+int runBenchmarks(int argc, char **argv, const std::function<void()> &before)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     path();
+    if (before)
+        before();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 #include <random>
 
@@ -53,7 +54,8 @@ QByteArray someCard(std::mt19937 &rng);
 QByteArray someCode(std::mt19937 &rng);
 
 // A benchmark program's main: an offscreen application (the windows need
-// one), the shop generated before any timing, then every benchmark.
-int runBenchmarks(int argc, char **argv);
+// one), the shop generated before any timing (and `before`, when given),
+// then every benchmark.
+int runBenchmarks(int argc, char **argv, const std::function<void()> &before = {});
 
 } // namespace BenchShop
