@@ -186,7 +186,8 @@ void TFdyPreview1::setReport(const Rpt::Rendered &report)
     m_pageCount = report.pageCount();
     m_progress->setValue(100);
     m_page = 1;
-    setWindowTitle(report.title.isEmpty() ? QStringLiteral("打印预览") : report.title);
+    // The caption stays "打印预览"; the report's title names the print job.
+    setWindowTitle(QStringLiteral("打印预览"));
     refresh();
 }
 
