@@ -1,5 +1,7 @@
 #include "Udypreview1.h"
 
+#include "receiptprint.h"
+
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -291,7 +293,18 @@ void TFdyPreview1::print()
         return;
     }
     Rpt::Rendered report = m_report;
-    report.printerPaper = report.printerPaper || m_setupAccepted;
+    if (!m_setupAccepted) {
+        // Not set up here: the shop's printer for bills and reports, asked
+        // whether it takes the job and whether it took it.
+        const Rpt::Printers::Outcome o =
+            Rpt::Printers::print(report, ReceiptPrint::documentDestination(ReceiptPrint::shopSettings()), this);
+        if (!o.ok)
+            Msg::error(this, QStringLiteral("没有打印：") + o.error + QStringLiteral("。"));
+        else if (!o.note.isEmpty())
+            Msg::info(this, o.note + QStringLiteral("。"));
+        return;
+    }
+    report.printerPaper = true;
     QString error;
     if (!Rpt::Printers::print(report, printer(), &error))
         Msg::error(this, error);

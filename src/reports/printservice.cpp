@@ -5,9 +5,15 @@
 namespace PrintService {
 namespace {
 
-bool serviceDown(ipp_status_t status)
+// Whether the service answers at all: a printer it cannot be asked about is
+// not thereby missing.
+bool serviceAnswers()
 {
-    return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+    return true;
 }
 
 QString option(cups_dest_t *dest, const char *name)
@@ -24,8 +30,7 @@ Printer check(const QString &name)
     const QByteArray n = name.toUtf8();
     cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.isEmpty() ? nullptr : n.constData(), nullptr);
     if (!dest) {
-        const ipp_status_t status = cupsLastError();
-        if (serviceDown(status))
+        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || !serviceAnswers())
             p.state = State::ServiceDown;
         else if (name.isEmpty())
             p.state = State::NoDefault;

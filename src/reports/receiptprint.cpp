@@ -29,7 +29,7 @@ Printed toPort(const QByteArray &text, const ShopSettings &shop)
 
 Printed fromOutcome(const Rpt::Printers::Outcome &o)
 {
-    return {o.ok, true, o.error, o.note};
+    return {o.ok, true, o.error, o.note, o.job};
 }
 
 Rpt::Printers::Destination destination(const ShopSettings &shop, ReceiptForm form)

@@ -52,6 +52,7 @@ struct Printed
     bool sent = false; // something went to a printer
     QString error;    // why not, naming the printer or port
     QString note;     // printed, but worth saying
+    int job = 0;      // the print service's job number, when it took one
     explicit operator bool() const { return ok; }
 };
 

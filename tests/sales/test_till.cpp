@@ -3,6 +3,7 @@
 #include "tillfixture.h"
 
 #include "members/Ukh1.h"
+#include "reports/receiptport.h"
 #include "reports/receipttext.h"
 #include "sales/Uxgxsmx1.h"
 #include "sales/Uxzxs1.h"
@@ -11,6 +12,8 @@
 #include "widgets/picker.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -262,27 +265,45 @@ TEST_F(TillTest, AtTheDailyLimitNoSecondBillIsSavedUnderTheOldNumber)
     EXPECT_FALSE(till->isVisible());
 }
 
-TEST_F(TillTest, AFailedPrintSavesNothing)
+// The bill is saved first and printed after: a port that is missing or does
+// not answer leaves the bill booked, says what failed and how to reprint,
+// and the checkout closes as after any sale.
+TEST_F(TillTest, AFailedPrintLeavesTheBillBookedAndSaysSo)
 {
-    sellA001To1001();
     exec("update danwei set dy = '并口小票'");
     ASSERT_TRUE(DM1->reopenSettings());
-    ReceiptText::setPortPath(db.folder() + QStringLiteral("/no/such/port"));
-    const QStringList before = everything();
-    bool stayed = false;
-    Modal::setHandler([&](QDialog &d) {
-        auto &z = dynamic_cast<TFzhaoling1 &>(d);
-        EXPECT_TRUE(z.CheckBox1->isChecked());
-        z.BitBtn1->click();
-        stayed = z.isVisible() && !z.isPosted();
-        return int(QDialog::Rejected);
-    });
-    till->BB4->click();
-    Modal::setHandler({});
+    ReceiptPort::setTimeoutMs(500);
+    const QString fifo = db.folder() + QStringLiteral("/lp0");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const struct
+    {
+        QString port;
+        const char *says;
+    } cases[] = {
+        {db.folder() + QStringLiteral("/no/such/port"), "找不到小票打印机"},
+        {fifo, "小票打印机没有响应"},
+    };
+    for (const auto &c : cases) {
+        sellA001To1001();
+        const QString dh = till->dh->text();
+        ReceiptText::setPortPath(c.port);
+        bool posted = false;
+        msgs.clear();
+        checkout([&](TFzhaoling1 &z) {
+            z.CheckBox1->setChecked(true);
+            z.BitBtn1->click();
+            posted = z.isPosted();
+        });
+        EXPECT_TRUE(posted) << c.says;
+        EXPECT_EQ(rows("select shbj from xsglz where dh = :dh", {{":dh", dh}}), QStringList{"已审核"});
+        const QString said = msgs.lastText();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("单据 %1 已保存，但小票没有打印：%2").arg(dh, QString::fromUtf8(c.says))))
+            << s(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("补打"))) << s(said);
+        EXPECT_FALSE(QFileInfo(c.port).isFile()) << "the port is never created as a file";
+    }
     ReceiptText::setPortPath({});
-    EXPECT_TRUE(stayed);
-    EXPECT_FALSE(msgs.messages.empty());
-    EXPECT_EQ(everything(), before);
+    ReceiptPort::setTimeoutMs(0);
 }
 
 TEST_F(TillTest, ChecksBeforeSavingStopWithTheirMessage)

@@ -1,0 +1,221 @@
+// Receipts and bills through a real print service: a private cupsd that the
+// test starts in a folder of its own (tests/support/private-cupsd), with PDF
+// queues whose device is a file, read back with poppler's pdfinfo.
+
+#include "reports/printservice.h"
+#include "reports/receiptprint.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string s(const QString &q) { return q.toStdString(); }
+Money m(const char *text) { return Money::parse(QString::fromLatin1(text)); }
+
+const QString Script = QStringLiteral(TEST_SUPPORT_DIR "/private-cupsd");
+
+class PrintServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A short path: the socket's name must fit a socket address.
+        dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/salon-cups-XXXXXX"));
+        ASSERT_TRUE(dir->isValid());
+        QString error;
+        ASSERT_TRUE(run({QStringLiteral("start"), dir->path()}, &error)) << s(error);
+        socket = dir->filePath(QStringLiteral("cups.sock"));
+        qputenv("CUPS_SERVER", socket.toLocal8Bit());
+        cupsSetServer(socket.toLocal8Bit().constData());
+        ASSERT_TRUE(run({QStringLiteral("queue"), dir->path(), QStringLiteral("roll"), out("roll"),
+                         QStringLiteral("58x210mm")},
+                        &error))
+            << s(error);
+        ASSERT_TRUE(run({QStringLiteral("queue"), dir->path(), QStringLiteral("office"), out("office")}, &error))
+            << s(error);
+    }
+    void TearDown() override
+    {
+        run({QStringLiteral("stop"), dir->path()});
+        cupsSetServer(nullptr);
+        qunsetenv("CUPS_SERVER");
+    }
+
+    bool run(const QStringList &args, QString *error = nullptr, const QString &program = {})
+    {
+        QProcess p;
+        if (program.isEmpty())
+            p.start(QStringLiteral("bash"), QStringList{Script} + args);
+        else
+            p.start(program, args);
+        const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (error)
+            *error = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+        return ok;
+    }
+    // The service's own tools, on this service.
+    void admin(const char *tool, const QStringList &args)
+    {
+        QString error;
+        ASSERT_TRUE(run(QStringList{QStringLiteral("-h"), socket} + args, &error, QString::fromLatin1(tool)))
+            << tool << ": " << s(error);
+    }
+    QString out(const char *queue) const
+    {
+        return dir->filePath(QStringLiteral("out/%1.pdf").arg(QString::fromLatin1(queue)));
+    }
+
+    // Waits until the job has left the queue, then reads the PDF the queue
+    // wrote: its page count and the first page's size in millimetres.
+    struct Pdf
+    {
+        int pages = 0;
+        QSizeF pageMm;
+    };
+    Pdf printed(const QString &queue, int job)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        bool done = false;
+        while (!done && clock.elapsed() < 30000) {
+            cups_job_t *jobs = nullptr;
+            const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+            for (int i = 0; i < n; ++i)
+                if (jobs[i].id == job && jobs[i].state >= IPP_JSTATE_CANCELED)
+                    done = true;
+            cupsFreeJobs(n, jobs);
+            if (!done)
+                QThread::msleep(100);
+        }
+        EXPECT_TRUE(done) << "job " << job << " on " << s(queue);
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {out(queue.toUtf8().constData())});
+        p.waitForFinished(30000);
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        Pdf pdf;
+        const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+        if (pages.hasMatch())
+            pdf.pages = pages.captured(1).toInt();
+        if (size.hasMatch())
+            pdf.pageMm = QSizeF(size.captured(1).toDouble() * 25.4 / 72, size.captured(2).toDouble() * 25.4 / 72);
+        QFile::resize(out(queue.toUtf8().constData()), 0);
+        return pdf;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString socket;
+};
+
+BillReceipt bill(int lines)
+{
+    BillReceipt b;
+    b.billNumber = QStringLiteral("XS202612130001");
+    b.billDate = QStringLiteral("2026-12-13");
+    b.printedAt = QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7));
+    b.cardNumber = QStringLiteral("8001");
+    b.memberName = QStringLiteral("张三");
+    b.memberLevel = QStringLiteral("金卡");
+    for (int i = 0; i < lines; ++i)
+        b.lines.append({QStringLiteral("洗剪吹%1").arg(i + 1), QStringLiteral("次"), m("1"), m("30"), m("30")});
+    b.totalQty = Money::fromInt(lines);
+    b.total = b.amountDue = b.cashPayment = m("30") * Money::fromInt(lines);
+    return b;
+}
+
+ReceiptPrint::ShopSettings shop(const char *mode)
+{
+    ReceiptPrint::ShopSettings s;
+    s.mode = QString::fromUtf8(mode);
+    s.heading = QStringLiteral("丽人坊");
+    s.receiptPrinter = QStringLiteral("roll");
+    s.documentPrinter = QStringLiteral("office");
+    return s;
+}
+
+// A receipt is one page the roll's width and as long as its lines, on the
+// receipt printer; the full-size bill goes to the printer for bills, on its
+// paper. Each form reaches only its own printer.
+TEST_F(PrintServiceTest, EachFormPrintsOnItsPrinterAndItsPaper)
+{
+    struct Case
+    {
+        const char *mode;
+        int lines;
+        const char *queue;
+        double width, minLength, maxLength;
+    };
+    const Case cases[] = {
+        {"USB口小票1", 2, "roll", 58, 60, 90},
+        {"USB口小票2", 40, "roll", 58, 340, 400},
+        {"普通单据", 3, "office", 215.9, 279, 280}, // the Generic PDF printer's default: Letter
+    };
+    for (const Case &c : cases) {
+        const ReceiptPrint::Printed p = ReceiptPrint::printBill(nullptr, bill(c.lines), shop(c.mode));
+        ASSERT_TRUE(p.ok) << c.mode << ": " << s(p.error);
+        ASSERT_GT(p.job, 0) << c.mode;
+        const Pdf pdf = printed(QString::fromLatin1(c.queue), p.job);
+        EXPECT_EQ(pdf.pages, 1) << c.mode << " " << c.lines;
+        EXPECT_NEAR(pdf.pageMm.width(), c.width, 0.6) << c.mode << " " << c.lines;
+        EXPECT_GE(pdf.pageMm.height(), c.minLength) << c.mode << " " << c.lines;
+        EXPECT_LE(pdf.pageMm.height(), c.maxLength) << c.mode << " " << c.lines;
+        const char *other = QByteArray(c.queue) == "roll" ? "office" : "roll";
+        EXPECT_EQ(QFileInfo(out(other)).size(), 0) << c.mode << ": nothing on " << other;
+    }
+}
+
+// What the print service says reaches the operator in plain words; nothing
+// of it goes silently to another printer.
+TEST_F(PrintServiceTest, APrinterThatCannotPrintIsSaidPlainly)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        ReceiptPrint::ShopSettings settings;
+        bool ok;
+        const char *says;
+    };
+    ReceiptPrint::ShopSettings noDefault = shop("USB口小票1");
+    noDefault.receiptPrinter.clear();
+    const Case cases[] = {
+        {"no default printer", [] {}, noDefault, false, "系统没有设置默认打印机"},
+        {"disabled", [&] { admin("cupsdisable", {QStringLiteral("roll")}); }, shop("USB口小票1"), true,
+         "打印机“roll”已停用，打印任务"},
+        {"not accepting jobs", [&] { admin("cupsreject", {QStringLiteral("roll")}); }, shop("USB口小票1"), false,
+         "打印机“roll”现在不接受打印任务"},
+        {"removed", [&] { admin("lpadmin", {QStringLiteral("-x"), QStringLiteral("roll")}); }, shop("USB口小票1"),
+         false, "打印服务中找不到打印机“roll”"},
+        {"service stopped", [&] { run({QStringLiteral("stop"), dir->path()}); }, shop("普通单据"), false,
+         "系统的打印服务（CUPS）没有运行"},
+    };
+    for (const Case &c : cases) {
+        c.arrange();
+        const ReceiptPrint::Printed p = ReceiptPrint::printBill(nullptr, bill(2), c.settings);
+        EXPECT_EQ(p.ok, c.ok) << c.what << ": " << s(p.error);
+        const QString said = c.ok ? p.note : p.error;
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.says))) << c.what << ": " << s(said);
+    }
+    EXPECT_EQ(QFileInfo(out("office")).size(), 0) << "no receipt went to the other printer";
+}
+
+TEST_F(PrintServiceTest, ThePrintersOfTheServiceAreListed)
+{
+    EXPECT_EQ(PrintService::printers(), (QStringList{QStringLiteral("office"), QStringLiteral("roll")}));
+    EXPECT_EQ(PrintService::check(QStringLiteral("roll")).state, PrintService::State::Ready);
+    admin("lpadmin", {QStringLiteral("-d"), QStringLiteral("office")});
+    const PrintService::Printer def = PrintService::check({});
+    EXPECT_EQ(def.state, PrintService::State::Ready);
+    EXPECT_EQ(s(def.name), "office");
+}
+
+} // namespace
