@@ -216,7 +216,9 @@ void TFtjcz1::printReceipt()
     t.remark = bz->text();
     const ReceiptPrint::Printed printed = ReceiptPrint::printTopUp(this, t);
     if (!printed.ok)
-        Msg::warn(this, QStringLiteral("充款已保存，但小票没有打印：%1。").arg(printed.error));
+        Msg::warn(this, QStringLiteral("充款已保存，但小票没有打印：%1。\r\r"
+                                       "排除故障后，可在“会员充款”列表中右键点这笔充款，选“补打小票”。")
+                            .arg(printed.error));
     else if (!printed.note.isEmpty())
         Msg::info(this, QStringLiteral("充款已保存。%1。").arg(printed.note));
 }

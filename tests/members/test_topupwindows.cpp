@@ -324,10 +324,22 @@ TEST_F(TopUpWindows, TheReceiptShowsPaidAndBonusApartAndIsPrintedOnlyWhenAsked)
         d.CheckBox1->setChecked(true);
         enter(d, QStringLiteral("1001"), "100");
     });
-    ReceiptText::setPortPath({});
     EXPECT_EQ(s(Money::parse(balance("1001")).toShort()), s((Money::parse(before) + m("100")).toShort()));
     EXPECT_TRUE(msgs.lastText().startsWith(QStringLiteral("充款已保存，但小票没有打印：找不到小票打印机")))
         << s(msgs.lastText());
+    EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("补打小票")));
+
+    // Printed again from the list, marked, with the balance it left.
+    ReceiptText::setPortPath(port);
+    ASSERT_TRUE(list.dataset()->last());
+    list.popupMenu()->actions().at(2)->trigger();
+    ReceiptText::setPortPath({});
+    EXPECT_EQ(s(msgs.lastText()), "充款小票已补打。");
+    const QByteArray again = printer.take();
+    EXPECT_TRUE(again.contains(ReceiptText::toGbk(QStringLiteral("（补打）"))));
+    EXPECT_TRUE(again.contains(ReceiptText::toGbk(QStringLiteral("本次充款：人民币100.0"))));
+    EXPECT_TRUE(again.contains(ReceiptText::toGbk(QStringLiteral("卡内余额：人民币")
+                                                  + (Money::parse(before) + m("100")).toFixed1())));
     EXPECT_TRUE(bytes.contains(ReceiptText::toGbk(QStringLiteral("本次充款：人民币500.0"))));
     EXPECT_TRUE(bytes.contains(ReceiptText::toGbk(QStringLiteral("赠送金额：人民币50.0"))));
     // The balance after: 50 + 550 before it, 550 with it.

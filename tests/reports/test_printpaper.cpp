@@ -203,6 +203,9 @@ TEST(PrintPaper, EachFormAsksForItsOwnSheet)
     EXPECT_EQ(Rpt::sheetFor(full, {A4, Letter}, Letter).id(), QPageSize::Letter);
     // A list form: its own A4.
     EXPECT_EQ(Rpt::sheetFor(list, {Letter}, Letter).id(), QPageSize::A4);
+    // Print jobs are named after what they print.
+    EXPECT_EQ(ReportForms::build(ReportForms::request(ReportForms::Caller::TFkh1)).title.toStdString(), "会员信息表");
+    EXPECT_EQ(full.title.toStdString(), "消费单 XS202612130001");
 
     // On the roll as designed; on A4 the full-size form is moved in and
     // scaled down to the printable width, never cut.

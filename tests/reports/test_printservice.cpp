@@ -1,19 +1,12 @@
 // Receipts and bills through a real print service: a private cupsd that the
-// test starts in a folder of its own (tests/support/private-cupsd), with PDF
-// queues whose device is a file, read back with poppler's pdfinfo.
+// test starts in a folder of its own, with PDF queues whose device is a file,
+// read back with poppler's pdfinfo.
 
 #include "reports/printservice.h"
 #include "reports/receiptprint.h"
+#include "support/privatecups.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QThread>
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,99 +14,24 @@ namespace {
 std::string s(const QString &q) { return q.toStdString(); }
 Money m(const char *text) { return Money::parse(QString::fromLatin1(text)); }
 
-const QString Script = QStringLiteral(TEST_SUPPORT_DIR "/private-cupsd");
-
 class PrintServiceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        // A short path: the socket's name must fit a socket address.
-        dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/salon-cups-XXXXXX"));
-        ASSERT_TRUE(dir->isValid());
         QString error;
-        ASSERT_TRUE(run({QStringLiteral("start"), dir->path()}, &error)) << s(error);
-        socket = dir->filePath(QStringLiteral("cups.sock"));
-        qputenv("CUPS_SERVER", socket.toLocal8Bit());
-        cupsSetServer(socket.toLocal8Bit().constData());
-        ASSERT_TRUE(run({QStringLiteral("queue"), dir->path(), QStringLiteral("roll"), out("roll"),
-                         QStringLiteral("58x210mm")},
-                        &error))
-            << s(error);
-        ASSERT_TRUE(run({QStringLiteral("queue"), dir->path(), QStringLiteral("office"), out("office")}, &error))
-            << s(error);
+        ASSERT_TRUE(cups.start(&error)) << s(error);
+        ASSERT_TRUE(cups.addQueue(QStringLiteral("roll"), &error, QStringLiteral("58x210mm"))) << s(error);
+        ASSERT_TRUE(cups.addQueue(QStringLiteral("office"), &error)) << s(error);
     }
-    void TearDown() override
-    {
-        run({QStringLiteral("stop"), dir->path()});
-        cupsSetServer(nullptr);
-        qunsetenv("CUPS_SERVER");
-    }
-
-    bool run(const QStringList &args, QString *error = nullptr, const QString &program = {})
-    {
-        QProcess p;
-        if (program.isEmpty())
-            p.start(QStringLiteral("bash"), QStringList{Script} + args);
-        else
-            p.start(program, args);
-        const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (error)
-            *error = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
-        return ok;
-    }
-    // The service's own tools, on this service.
     void admin(const char *tool, const QStringList &args)
     {
         QString error;
-        ASSERT_TRUE(run(QStringList{QStringLiteral("-h"), socket} + args, &error, QString::fromLatin1(tool)))
-            << tool << ": " << s(error);
+        ASSERT_TRUE(cups.admin(QString::fromLatin1(tool), args, &error)) << tool << ": " << s(error);
     }
-    QString out(const char *queue) const
-    {
-        return dir->filePath(QStringLiteral("out/%1.pdf").arg(QString::fromLatin1(queue)));
-    }
+    QString out(const char *queue) const { return cups.out(QString::fromLatin1(queue)); }
 
-    // Waits until the job has left the queue, then reads the PDF the queue
-    // wrote: its page count and the first page's size in millimetres.
-    struct Pdf
-    {
-        int pages = 0;
-        QSizeF pageMm;
-    };
-    Pdf printed(const QString &queue, int job)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        bool done = false;
-        while (!done && clock.elapsed() < 30000) {
-            cups_job_t *jobs = nullptr;
-            const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-            for (int i = 0; i < n; ++i)
-                if (jobs[i].id == job && jobs[i].state >= IPP_JSTATE_CANCELED)
-                    done = true;
-            cupsFreeJobs(n, jobs);
-            if (!done)
-                QThread::msleep(100);
-        }
-        EXPECT_TRUE(done) << "job " << job << " on " << s(queue);
-        QProcess p;
-        p.start(QStringLiteral("pdfinfo"), {out(queue.toUtf8().constData())});
-        p.waitForFinished(30000);
-        const QString info = QString::fromUtf8(p.readAllStandardOutput());
-        Pdf pdf;
-        const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
-        if (pages.hasMatch())
-            pdf.pages = pages.captured(1).toInt();
-        if (size.hasMatch())
-            pdf.pageMm = QSizeF(size.captured(1).toDouble() * 25.4 / 72, size.captured(2).toDouble() * 25.4 / 72);
-        QFile::resize(out(queue.toUtf8().constData()), 0);
-        return pdf;
-    }
-
-    std::unique_ptr<QTemporaryDir> dir;
-    QString socket;
+    PrivateCups cups;
 };
 
 BillReceipt bill(int lines)
@@ -163,7 +81,8 @@ TEST_F(PrintServiceTest, EachFormPrintsOnItsPrinterAndItsPaper)
         const ReceiptPrint::Printed p = ReceiptPrint::printBill(nullptr, bill(c.lines), shop(c.mode));
         ASSERT_TRUE(p.ok) << c.mode << ": " << s(p.error);
         ASSERT_GT(p.job, 0) << c.mode;
-        const Pdf pdf = printed(QString::fromLatin1(c.queue), p.job);
+        const PrivateCups::Pdf pdf = cups.printed(QString::fromLatin1(c.queue), p.job);
+        EXPECT_TRUE(pdf.done) << c.mode;
         EXPECT_EQ(pdf.pages, 1) << c.mode << " " << c.lines;
         EXPECT_NEAR(pdf.pageMm.width(), c.width, 0.6) << c.mode << " " << c.lines;
         EXPECT_GE(pdf.pageMm.height(), c.minLength) << c.mode << " " << c.lines;
@@ -195,7 +114,7 @@ TEST_F(PrintServiceTest, APrinterThatCannotPrintIsSaidPlainly)
          "打印机“roll”现在不接受打印任务"},
         {"removed", [&] { admin("lpadmin", {QStringLiteral("-x"), QStringLiteral("roll")}); }, shop("USB口小票1"),
          false, "打印服务中找不到打印机“roll”"},
-        {"service stopped", [&] { run({QStringLiteral("stop"), dir->path()}); }, shop("普通单据"), false,
+        {"service stopped", [&] { cups.stop(); }, shop("普通单据"), false,
          "系统的打印服务（CUPS）没有运行"},
     };
     for (const Case &c : cases) {

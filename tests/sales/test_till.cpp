@@ -5,6 +5,7 @@
 #include "members/Ukh1.h"
 #include "reports/receiptport.h"
 #include "reports/receipttext.h"
+#include "support/privatecups.h"
 #include "sales/Uxgxsmx1.h"
 #include "sales/Uxzxs1.h"
 #include "widgets/datagrid.h"
@@ -304,6 +305,60 @@ TEST_F(TillTest, AFailedPrintLeavesTheBillBookedAndSaysSo)
     }
     ReceiptText::setPortPath({});
     ReceiptPort::setTimeoutMs(0);
+}
+
+// Through the print service: the receipt comes out on the receipt printer,
+// one page the roll's width; a queue that refuses jobs or a service that is
+// not running leaves the bill booked and says so.
+TEST_F(TillTest, ReceiptsThroughThePrintServiceNeverStopTheSale)
+{
+    PrivateCups cups;
+    QString error;
+    ASSERT_TRUE(cups.start(&error)) << s(error);
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("roll"), &error, QStringLiteral("58x210mm"))) << s(error);
+    exec("update danwei set dy = 'USB口小票1', xpdyj = 'roll'");
+    ASSERT_TRUE(DM1->reopenSettings());
+    const struct
+    {
+        const char *what;
+        std::function<void()> arrange;
+        const char *says; // empty: printed
+    } cases[] = {
+        {"printing", [] {}, ""},
+        {"refusing jobs", [&] { ASSERT_TRUE(cups.admin(QStringLiteral("cupsreject"), {QStringLiteral("roll")})); },
+         "打印机“roll”现在不接受打印任务"},
+        {"service stopped", [&] { cups.stop(); }, "系统的打印服务（CUPS）没有运行"},
+    };
+    for (const auto &c : cases) {
+        c.arrange();
+        sellA001To1001();
+        const QString dh = till->dh->text();
+        bool posted = false;
+        msgs.clear();
+        checkout([&](TFzhaoling1 &z) {
+            z.CheckBox1->setChecked(true);
+            z.BitBtn1->click();
+            posted = z.isPosted();
+        });
+        EXPECT_TRUE(posted) << c.what;
+        EXPECT_EQ(rows("select shbj from xsglz where dh = :dh", {{":dh", dh}}), QStringList{"已审核"}) << c.what;
+        if (!*c.says) {
+            EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
+            cups_job_t *jobs = nullptr;
+            const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "roll", 0, CUPS_WHICHJOBS_ALL);
+            ASSERT_EQ(n, 1);
+            EXPECT_EQ(s(QString::fromUtf8(jobs[0].title)), s(QStringLiteral("消费单 ") + dh));
+            const int job = jobs[0].id;
+            cupsFreeJobs(n, jobs);
+            const PrivateCups::Pdf pdf = cups.printed(QStringLiteral("roll"), job);
+            EXPECT_EQ(pdf.pages, 1);
+            EXPECT_NEAR(pdf.pageMm.width(), 58, 0.6);
+        } else {
+            EXPECT_TRUE(msgs.lastText().startsWith(
+                QStringLiteral("单据 %1 已保存，但小票没有打印：%2").arg(dh, QString::fromUtf8(c.says))))
+                << c.what << ": " << s(msgs.lastText());
+        }
+    }
 }
 
 TEST_F(TillTest, ChecksBeforeSavingStopWithTheirMessage)
