@@ -337,6 +337,7 @@ TEST_F(TillTest, ReceiptsThroughThePrintServiceNeverStopTheSale)
         msgs.clear();
         checkout([&](TFzhaoling1 &z) {
             z.CheckBox1->setChecked(true);
+            z.SpeedButton1->click(); // what the card does not cover, in cash
             z.BitBtn1->click();
             posted = z.isPosted();
         });
