@@ -127,6 +127,24 @@ TEST_F(PrintServiceTest, APrinterThatCannotPrintIsSaidPlainly)
     EXPECT_EQ(QFileInfo(out("office")).size(), 0) << "no receipt went to the other printer";
 }
 
+// 打印测试 tries the mode chosen: the receipt printer for the 57 mm modes,
+// the printer for bills for the full-size bill.
+TEST_F(PrintServiceTest, TheTestPrintGoesWhereTheChosenModePrints)
+{
+    for (const char *mode : {"USB口小票2", "普通单据"}) {
+        const ReceiptPrint::Printed p = ReceiptPrint::printTest(nullptr, shop(mode));
+        ASSERT_TRUE(p.ok) << mode << ": " << s(p.error);
+        const bool receipt = QByteArray(mode) != "普通单据";
+        const PrivateCups::Pdf pdf = cups.printed(receipt ? QStringLiteral("roll") : QStringLiteral("office"), p.job);
+        EXPECT_TRUE(pdf.done) << mode;
+        EXPECT_EQ(pdf.pages, 1) << mode;
+        EXPECT_NEAR(pdf.pageMm.width(), receipt ? 58 : 215.9, 0.6) << mode;
+    }
+    const ReceiptPrint::Printed none = ReceiptPrint::printTest(nullptr, shop("不打印"));
+    EXPECT_FALSE(none.ok);
+    EXPECT_FALSE(none.sent);
+}
+
 TEST_F(PrintServiceTest, ThePrintersOfTheServiceAreListed)
 {
     EXPECT_EQ(PrintService::printers(), (QStringList{QStringLiteral("office"), QStringLiteral("roll")}));
