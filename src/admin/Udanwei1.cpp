@@ -1,9 +1,12 @@
 #include "Udanwei1.h"
 
 #include "db/datamodule.h"
+#include "reports/printservice.h"
+#include "reports/receiptprint.h"
 #include "reports/receipttext.h"
 #include "widgets/msg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -68,15 +71,39 @@ TFdanwei1::TFdanwei1(QWidget *parent) : QDialog(parent)
     CBdk->setEditable(true);
     CBdk->setInsertPolicy(QComboBox::NoInsert);
     CBdk->setMinimumWidth(200);
-    CBdk->setToolTip(QStringLiteral("并口小票打印机的设备，一般为 /dev/lp0；USB 接口的为 /dev/usb/lp0 等"));
+    CBdk->setToolTip(QStringLiteral("并口小票打印机的设备，一般为 /dev/lp0；USB 接口的为 /dev/usb/lp0 等；"
+                                    "网络小票打印机填它的地址和端口，例如 192.168.1.100:9100"));
+    CBxp = new QComboBox(group);
+    CBxp->setObjectName(QStringLiteral("CBxp"));
+    CBxp->setToolTip(QStringLiteral("USB口打印小票时使用的打印机（系统打印服务中的打印机）"));
+    CBdj = new QComboBox(group);
+    CBdj->setObjectName(QStringLiteral("CBdj"));
+    CBdj->setToolTip(QStringLiteral("打印销售单据和各种报表时使用的打印机"));
+    CBkd = new QComboBox(group);
+    CBkd->setObjectName(QStringLiteral("CBkd"));
+    CBkd->addItem(QStringLiteral("58 毫米"), 58);
+    CBkd->addItem(QStringLiteral("80 毫米"), 80);
+    CBqz = new QCheckBox(QStringLiteral("打印后切纸"), group);
+    CBqz->setObjectName(QStringLiteral("CBqz"));
+    CBqz->setToolTip(QStringLiteral("并口（或网络）小票打印完后走纸并切纸；打印机没有切刀时不要勾选"));
     BitBtn3 = new QPushButton(QStringLiteral("打印测试"), group);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setAutoDefault(false);
     connect(BitBtn3, &QPushButton::clicked, this, &TFdanwei1::printTest);
-    auto *port = new QHBoxLayout;
-    port->addWidget(new QLabel(QStringLiteral("小票打印机端口"), group));
-    port->addWidget(CBdk, 1);
-    port->addWidget(BitBtn3);
+    auto *port = new QGridLayout;
+    port->addWidget(new QLabel(QStringLiteral("小票打印机端口"), group), 0, 0);
+    port->addWidget(CBdk, 0, 1);
+    port->addWidget(CBqz, 0, 2);
+    port->addWidget(new QLabel(QStringLiteral("小票打印机"), group), 1, 0);
+    port->addWidget(CBxp, 1, 1);
+    auto *width = new QHBoxLayout;
+    width->addWidget(new QLabel(QStringLiteral("纸宽"), group));
+    width->addWidget(CBkd);
+    port->addLayout(width, 1, 2);
+    port->addWidget(new QLabel(QStringLiteral("单据报表打印机"), group), 2, 0);
+    port->addWidget(CBdj, 2, 1);
+    port->addWidget(BitBtn3, 2, 2);
+    port->setColumnStretch(1, 1);
     g->addLayout(port, 3, 0, 1, 2);
 
     BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
@@ -136,6 +163,14 @@ void TFdanwei1::load()
     CBdk->addItems(ReceiptText::knownPorts());
     const QString port = s.text(QStringLiteral("xpdk"));
     CBdk->setCurrentText(port.isEmpty() ? ReceiptText::defaultPort() : port);
+    const QString defaultPrinter = QStringLiteral("系统默认打印机");
+    fillPrinters(CBxp, {{defaultPrinter, QString()}}, s.text(QStringLiteral("xpdyj")));
+    fillPrinters(CBdj,
+                 {{defaultPrinter, QString()}, {QStringLiteral("每次询问（打印对话框）"), ReceiptPrint::AskEachTime}},
+                 s.text(QStringLiteral("djdyj")));
+    const int width = s.text(QStringLiteral("xpkd")).toInt();
+    CBkd->setCurrentIndex(width == 80 ? 1 : 0);
+    CBqz->setChecked(s.text(QStringLiteral("qzbj")).toInt() != 0);
     const QString mode = s.text(QStringLiteral("dy"));
     RB3->setChecked(true);
     for (const auto &[button, value] : modes())
@@ -156,6 +191,10 @@ void TFdanwei1::save()
         if (button->isChecked())
             s.set(QStringLiteral("dy"), value);
     s.set(QStringLiteral("xpdk"), CBdk->currentText().trimmed());
+    s.set(QStringLiteral("xpdyj"), CBxp->currentData().toString());
+    s.set(QStringLiteral("djdyj"), CBdj->currentData().toString());
+    s.set(QStringLiteral("xpkd"), QString::number(CBkd->currentData().toInt()));
+    s.set(QStringLiteral("qzbj"), CBqz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     if (!s.post()) {
         const QString error = s.lastError();
         s.cancel();
@@ -172,12 +211,55 @@ void TFdanwei1::save()
     accept();
 }
 
+void TFdanwei1::fillPrinters(QComboBox *box, const QList<std::pair<QString, QString>> &fixed, const QString &stored)
+{
+    box->clear();
+    for (const auto &[text, value] : fixed)
+        box->addItem(text, value);
+    for (const QString &name : PrintService::printers())
+        box->addItem(name, name);
+    int i = box->findData(stored);
+    if (i < 0) {
+        box->addItem(stored + QStringLiteral("（找不到）"), stored);
+        i = box->count() - 1;
+    }
+    box->setCurrentIndex(i);
+}
+
+QString TFdanwei1::chosenMode() const
+{
+    for (const auto &[button, value] : modes())
+        if (button->isChecked())
+            return value;
+    return QStringLiteral("不打印");
+}
+
 bool TFdanwei1::printTest()
 {
-    const QString device = ReceiptText::portPath(CBdk->currentText());
-    if (!ReceiptText::writeToPort(this, ReceiptText::testPage(edit(2)->text().trimmed()), CBdk->currentText()))
+    ReceiptPrint::ShopSettings shop;
+    shop.mode = chosenMode();
+    shop.heading = edit(2)->text().trimmed();
+    shop.port = CBdk->currentText().trimmed();
+    shop.receiptPrinter = CBxp->currentData().toString();
+    shop.documentPrinter = CBdj->currentData().toString();
+    shop.rollWidthMm = CBkd->currentData().toInt();
+    shop.cut = CBqz->isChecked();
+    const ReceiptPrint::Printed printed = ReceiptPrint::printTest(this, shop);
+    if (!printed.ok) {
+        Msg::warn(this, QStringLiteral("打印测试失败：%1。").arg(printed.error));
         return false;
-    Msg::info(this, QStringLiteral("测试小票已送到 %1，请查看打印机。").arg(device));
+    }
+    QString where;
+    if (shop.mode == QStringLiteral("并口小票")) {
+        where = ReceiptText::portPath(shop.port);
+    } else {
+        const bool form = shop.mode == QStringLiteral("普通单据");
+        where = form ? CBdj->currentText() : CBxp->currentText();
+    }
+    QString text = QStringLiteral("测试小票已送到 %1，请查看打印机。").arg(where);
+    if (!printed.note.isEmpty())
+        text += QStringLiteral("\r") + printed.note + QStringLiteral("。");
+    Msg::info(this, text);
     return true;
 }
 

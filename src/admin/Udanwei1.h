@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +25,11 @@ public:
     QRadioButton *RB3 = nullptr; // 不打印
     QRadioButton *RB4 = nullptr; // USB口小票1
     QRadioButton *RB5 = nullptr; // USB口小票2
-    QComboBox *CBdk = nullptr;      // the text receipt printer's device
+    QComboBox *CBdk = nullptr;      // the text receipt printer's device or IP:port
+    QComboBox *CBxp = nullptr;      // the receipt printer of the print service (USB modes)
+    QComboBox *CBdj = nullptr;      // the printer for bills and reports
+    QComboBox *CBkd = nullptr;      // the receipt roll's width
+    QCheckBox *CBqz = nullptr;      // 打印后切纸
     QPushButton *BitBtn3 = nullptr; // 打印测试
     QPushButton *BitBtn1 = nullptr; // 保存
     QPushButton *BitBtn2 = nullptr; // 关闭
@@ -35,8 +40,9 @@ public:
 
     void load();
     void save();
-    // Prints a short test receipt on the device shown (saved or not) and
-    // says whether it went.
+    // Prints a short test receipt in the print mode shown (saved or not):
+    // on the port, the receipt printer or the printer for bills; says what
+    // happened.
     bool printTest();
 
 protected:
@@ -45,4 +51,8 @@ protected:
 
 private:
     QList<std::pair<QRadioButton *, QString>> modes() const;
+    QString chosenMode() const;
+    // Fills a printer list: its fixed first items, then the print service's
+    // printers, the stored choice selected (kept even when it is gone).
+    void fillPrinters(QComboBox *box, const QList<std::pair<QString, QString>> &fixed, const QString &stored);
 };

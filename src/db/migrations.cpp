@@ -173,6 +173,19 @@ bool severalTills(Connection &c, QString *)
     return true;
 }
 
+// Step 10. Printers per purpose: the print service's printer for the
+// receipts (empty: the default printer), the printer for bills and reports
+// (empty: the default printer; "每次询问": the print dialog each time), the
+// width of the receipt roll in millimetres and whether the text receipt ends
+// with a cut. A width of 0 is the common 58 mm roll.
+bool printerSettings(Connection &c, QString *)
+{
+    return runAll(c, {"alter table danwei add column xpdyj text not null default ''",
+                      "alter table danwei add column djdyj text not null default ''",
+                      "alter table danwei add column xpkd integer not null default 0",
+                      "alter table danwei add column qzbj integer not null default 0"});
+}
+
 // Copies the file whole into the backup folder beside it; the copy's path,
 // or empty with `error`.
 QString writeBackup(const QString &path, int version, QString *error)
@@ -216,6 +229,7 @@ const std::vector<Step> &steps()
         {7, "采购统计索引 ix_cgfx_goods", purchaseStatisticsIndex},
         {8, "窗口布局 ckbj：每位操作员的窗口大小和列宽", windowLayouts},
         {9, "多台收银机：单号计数 djjs、变更计数 bgjs、收银机 syj，明细和挂单的收银机", severalTills},
+        {10, "各用途的打印机：小票打印机、单据报表打印机、纸卷宽度、切纸", printerSettings},
     };
     return all;
 }

@@ -9,6 +9,7 @@
 #include "db/datamodule.h"
 #include "members/topup.h"
 #include "reports/export.h"
+#include "reports/receiptprint.h"
 #include "reports/reportforms.h"
 #include "widgets/listquery.h"
 #include "widgets/modal.h"
@@ -44,6 +45,8 @@ TFczfx1::TFczfx1(QWidget *parent) : ListWindow(&DM1->AQczfx1, parent)
             &TFczfx1::deleteRow);
     connect(addPopupAction(QStringLiteral("N2"), QStringLiteral("反审核")), &QAction::triggered, this,
             &TFczfx1::unauditRow);
+    connect(addPopupAction(QStringLiteral("N3"), QStringLiteral("补打小票")), &QAction::triggered, this,
+            &TFczfx1::reprintReceipt);
     connect(grid(), &DataGrid::rowDoubleClicked, this, &TFczfx1::editRow);
 
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -139,4 +142,37 @@ void TFczfx1::editTiers()
 {
     TFczzs1 d(this);
     Modal::exec(d);
+}
+
+void TFczfx1::reprintReceipt()
+{
+    Dataset &ds = *dataset();
+    if (!ds.isOpen() || ds.isEmpty()) {
+        Msg::warn(this, QStringLiteral("没有数据可打印，请先查询！"));
+        return;
+    }
+    const ReceiptPrint::ShopSettings shop = ReceiptPrint::shopSettings();
+    if (shop.mode != QStringLiteral("并口小票") && !ReceiptPrint::formOf(shop.mode)) {
+        Msg::warn(this, QStringLiteral("店铺信息中的打印机设置为不打印，没有小票可补打。"));
+        return;
+    }
+    TopUpReceipt t;
+    t.date = ds.text(QStringLiteral("rq"));
+    t.cardNumber = ds.text(QStringLiteral("hybm"));
+    t.memberName = ds.text(QStringLiteral("hymc"));
+    t.amount = ds.money(QStringLiteral("je"));
+    t.bonus = ds.money(QStringLiteral("zs"));
+    t.handler = ds.text(QStringLiteral("jsr"));
+    t.remark = ds.text(QStringLiteral("bz"));
+    t.reprintMark = QStringLiteral("（补打）");
+    // The balance before it, from the balance the ledger recorded after it.
+    const qint64 id = ds.text(QStringLiteral("id")).toLongLong();
+    if (const auto after = TopUp::balanceAfter(DM1->ADOC1, id))
+        t.balanceBefore = *after - t.amount - t.bonus;
+    const ReceiptPrint::Printed printed = ReceiptPrint::printTopUp(this, t, shop);
+    if (!printed.ok)
+        Msg::warn(this, QStringLiteral("充款小票没有补打：%1。").arg(printed.error));
+    else
+        Msg::info(this, QStringLiteral("充款小票已补打。")
+                            + (printed.note.isEmpty() ? QString() : printed.note + QStringLiteral("。")));
 }

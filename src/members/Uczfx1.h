@@ -24,4 +24,5 @@ public:
     void printRows();  // SB88
     void exportGrid(); // SB99
     void editTiers();  // zengsong "充值赠送"
+    void reprintReceipt(); // N3 "补打小票": the current top-up's receipt again
 };

@@ -214,7 +214,13 @@ void TFtjcz1::printReceipt()
     t.balanceBefore = m_balance;
     t.handler = jsr->text();
     t.remark = bz->text();
-    ReceiptPrint::printTopUp(this, t);
+    const ReceiptPrint::Printed printed = ReceiptPrint::printTopUp(this, t);
+    if (!printed.ok)
+        Msg::warn(this, QStringLiteral("充款已保存，但小票没有打印：%1。\r\r"
+                                       "排除故障后，可在“会员充款”列表中右键点这笔充款，选“补打小票”。")
+                            .arg(printed.error));
+    else if (!printed.note.isEmpty())
+        Msg::info(this, QStringLiteral("充款已保存。%1。").arg(printed.note));
 }
 
 void TFtjcz1::save()
@@ -247,9 +253,6 @@ void TFtjcz1::save()
         return refuse(QStringLiteral("提款没有赠送！"), zs);
     if (!(m_balance + paid + bonus).isValid())
         return refuse(QStringLiteral("会员金额超出范围！"), je);
-    if (CheckBox1->isChecked())
-        dayin->click();
-
     const TopUp::Entry e{ListQuery::dateText(DateTimePicker1->date()), hybm->text(), paid, bonus, trimmed(jsr),
                          trimmed(bz)};
     const TopUp::Result r = TopUp::save(DM1->ADOC1, e, Session::current().operatorName(), isAdd() ? 0 : m_id);
@@ -257,6 +260,10 @@ void TFtjcz1::save()
         Msg::warn(this, r.error);
         return;
     }
+    // The receipt once the top-up is saved: it never stands for money that
+    // was not booked, and a failed print leaves the top-up booked.
+    if (CheckBox1->isChecked())
+        dayin->click();
     ListQuery::refreshIfOpen(DM1->AQkh1);
     ListWindow::showSavedRow(parentWidget(), DM1->AQczfx1, r.id);
     if (!isAdd()) {

@@ -70,6 +70,17 @@ QString documentNumber(qint64 id)
     return QStringLiteral("CZ%1").arg(id);
 }
 
+std::optional<Money> balanceAfter(Connection &c, qint64 id)
+{
+    Dataset q(c, QString());
+    if (!q.setStatement(QStringLiteral("select ye from khls where dh = :dh and lx = :lx order by id desc"),
+                        {{":dh", documentNumber(id)}, {":lx", MemberLedger::TopUp}})
+        || !q.open() || q.isEmpty())
+        return std::nullopt;
+    q.first();
+    return q.money(QStringLiteral("ye"));
+}
+
 Result save(Connection &c, const Entry &e, const QString &czy, qint64 id)
 {
     if (e.hybm == DefaultCard)

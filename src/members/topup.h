@@ -54,6 +54,11 @@ struct Result
 // The ledger's document number of the row `id`.
 QString documentNumber(qint64 id);
 
+// The member's balance right after the top-up of row `id`, as the member
+// ledger recorded it when the top-up was last saved (for its receipt printed
+// again); nothing when the ledger has no such line.
+std::optional<Money> balanceAfter(Connection &c, qint64 id);
+
 // Saves a new top-up (`id` 0) or changes the un-audited row `id`; either way
 // the row ends audited and the member's balance rises by `je` + `zs`. The
 // member's name is taken from the member row. `czy` is the operator.

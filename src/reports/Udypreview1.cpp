@@ -1,5 +1,7 @@
 #include "Udypreview1.h"
 
+#include "receiptprint.h"
+
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -186,7 +188,8 @@ void TFdyPreview1::setReport(const Rpt::Rendered &report)
     m_pageCount = report.pageCount();
     m_progress->setValue(100);
     m_page = 1;
-    setWindowTitle(report.title.isEmpty() ? QStringLiteral("打印预览") : report.title);
+    // The caption stays "打印预览"; the report's title names the print job.
+    setWindowTitle(QStringLiteral("打印预览"));
     refresh();
 }
 
@@ -290,7 +293,18 @@ void TFdyPreview1::print()
         return;
     }
     Rpt::Rendered report = m_report;
-    report.printerPaper = report.printerPaper || m_setupAccepted;
+    if (!m_setupAccepted) {
+        // Not set up here: the shop's printer for bills and reports, asked
+        // whether it takes the job and whether it took it.
+        const Rpt::Printers::Outcome o =
+            Rpt::Printers::print(report, ReceiptPrint::documentDestination(ReceiptPrint::shopSettings()), this);
+        if (!o.ok)
+            Msg::error(this, QStringLiteral("没有打印：") + o.error + QStringLiteral("。"));
+        else if (!o.note.isEmpty())
+            Msg::info(this, o.note + QStringLiteral("。"));
+        return;
+    }
+    report.printerPaper = true;
     QString error;
     if (!Rpt::Printers::print(report, printer(), &error))
         Msg::error(this, error);

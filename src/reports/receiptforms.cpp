@@ -4,7 +4,6 @@
 
 #include "core/amountwords.h"
 #include "core/clock.h"
-#include "widgets/msg.h"
 
 #include <vector>
 
@@ -73,16 +72,16 @@ QString moment(const QDateTime &at)
     return t.toString(QStringLiteral("yyyy-MM-dd  hh:mm:ss"));
 }
 
-// The page of a 57 mm form: 70 mm long, no top or bottom margin.
+// The page of a 57 mm form: one page of the roll as long as the receipt, no
+// top or bottom margin.
 Rpt::Report narrowPage(ReceiptForm form, const QString &title)
 {
     Rpt::Report r;
     r.title = title;
-    // A page of the roll: a bill of two lines with its payment lines fits one.
-    r.paperMm = QSizeF(57, 74);
+    r.paperMm = QSizeF(57, 70);
     r.marginsMm = form == ReceiptForm::Narrow ? QMarginsF(5, 0, 4, 0) : QMarginsF(0, 0, 0, 0);
     r.baseFont = Rpt::pixelFont(Rpt::SongTi, 12);
-    r.printerPaper = true;
+    r.paper = Rpt::Paper::Roll;
     return r;
 }
 
@@ -95,7 +94,7 @@ Rpt::Report fullPage(const QString &title)
     r.paperMm = QSizeF(241, 93);
     r.marginsMm = QMarginsF(40, 10, 0, 10);
     r.baseFont = Rpt::font(Rpt::SongTi, 10);
-    r.printerPaper = true;
+    r.paper = Rpt::Paper::ContinuousForm;
     return r;
 }
 
@@ -118,7 +117,7 @@ Rpt::ListSource lineRows(const BillReceipt &bill)
 
 Rpt::Report narrowBill(const BillReceipt &bill, ReceiptForm form)
 {
-    Rpt::Report r = narrowPage(form, QStringLiteral("消费小票"));
+    Rpt::Report r = narrowPage(form, ReceiptForms::jobName(bill));
     const double w = r.bodyMm().width();
     const double h = NarrowRow;
     const bool noCard = bill.memberLevel == NoCard;
@@ -128,7 +127,7 @@ Rpt::Report narrowBill(const BillReceipt &bill, ReceiptForm form)
                        Rpt::pixelFont(Rpt::SongTi, 13)));
     double y = 5;
     title.add(label("QRLdh1", "单号：", QRectF(0, y, NarrowValueLeft, h)));
-    title.add(label("QRLdh2", bill.billNumber, QRectF(NarrowValueLeft, y, w - NarrowValueLeft, h)));
+    title.add(label("QRLdh2", bill.billNumber + bill.reprintMark, QRectF(NarrowValueLeft, y, w - NarrowValueLeft, h)));
     y += h;
     title.add(label("QRLrq1", "日期：", QRectF(0, y, NarrowValueLeft, h)));
     title.add(label("QRLrq2", moment(bill.printedAt), QRectF(NarrowValueLeft, y, w - NarrowValueLeft, h)));
@@ -184,7 +183,7 @@ constexpr double NameRight = 80, UnitRight = 105, QtyRight = 137, PriceRight = 1
 
 Rpt::Report fullBill(const BillReceipt &bill)
 {
-    Rpt::Report r = fullPage(QStringLiteral("打印预览"));
+    Rpt::Report r = fullPage(ReceiptForms::jobName(bill));
     const double w = r.bodyMm().width();
     const double pad = 1.0;
 
@@ -197,7 +196,7 @@ Rpt::Report fullBill(const BillReceipt &bill)
     title.add(label(QString(), "备注:", QRectF(0, rowB, 12, rh)));
     title.add(label("QRLbz2", bill.remark, QRectF(12, rowB, 110, rh)));
     title.add(label(QString(), "单号:", QRectF(130, rowA, 12, rh)));
-    title.add(label("QRLdh2", bill.billNumber, QRectF(142, rowA, w - 142, rh)));
+    title.add(label("QRLdh2", bill.billNumber + bill.reprintMark, QRectF(142, rowA, w - 142, rh)));
     title.add(label(QString(), "日期:", QRectF(130, rowB, 12, rh)));
     title.add(label("QRLrq2", bill.billDate, QRectF(142, rowB, w - 142, rh)));
     title.height = 20;
@@ -260,13 +259,13 @@ Rpt::Report fullBill(const BillReceipt &bill)
 
 Rpt::Report narrowTopUp(const TopUpReceipt &t, ReceiptForm form)
 {
-    Rpt::Report r = narrowPage(form, QStringLiteral("充款小票"));
+    Rpt::Report r = narrowPage(form, ReceiptForms::jobName(t));
     const double w = r.bodyMm().width();
     const double h = 4.5;
     const Money balance = t.balanceBefore + t.amount + t.bonus;
 
     Rpt::Band &title = r.band(Rpt::BandKind::Title);
-    title.add(withFont(label("QRLdw", t.heading, QRectF(0, 0, w, 5), Qt::AlignHCenter),
+    title.add(withFont(label("QRLdw", t.heading + t.reprintMark, QRectF(0, 0, w, 5), Qt::AlignHCenter),
                        Rpt::pixelFont(Rpt::SongTi, 13)));
     double y = 5;
     title.add(label(QString(), "日期：", QRectF(0, y, NarrowValueLeft, h)));
@@ -300,12 +299,12 @@ Rpt::Report narrowTopUp(const TopUpReceipt &t, ReceiptForm form)
 
 Rpt::Report fullTopUp(const TopUpReceipt &t)
 {
-    Rpt::Report r = fullPage(QStringLiteral("打印预览"));
+    Rpt::Report r = fullPage(ReceiptForms::jobName(t));
     const double boxWidth = 160, top = 10, rowHeight = 8, split = 110;
     const Money balance = t.balanceBefore + t.amount + t.bonus;
 
     Rpt::Band &title = r.band(Rpt::BandKind::Title);
-    title.add(withFont(label("QRLdw", t.heading + QStringLiteral("充款单"), QRectF(0, 0, boxWidth, 9),
+    title.add(withFont(label("QRLdw", t.heading + QStringLiteral("充款单") + t.reprintMark, QRectF(0, 0, boxWidth, 9),
                              Qt::AlignHCenter),
                        Rpt::pixelFont(Rpt::HeiTi, 19, true)));
     struct Row
@@ -347,18 +346,19 @@ Rpt::Report fullTopUp(const TopUpReceipt &t)
     return r;
 }
 
-bool send(const Rpt::Rendered &report, QWidget *parent)
-{
-    QString error;
-    if (Rpt::Printers::printDefault(report, &error))
-        return true;
-    Msg::error(parent, error.isEmpty() ? QStringLiteral("打印失败。") : error);
-    return false;
-}
-
 } // namespace
 
 namespace ReceiptForms {
+
+QString jobName(const BillReceipt &bill)
+{
+    return QStringLiteral("消费单 ") + bill.billNumber + bill.reprintMark;
+}
+
+QString jobName(const TopUpReceipt &topUp)
+{
+    return QStringLiteral("充值单 ") + topUp.cardNumber + QLatin1Char(' ') + topUp.memberName + topUp.reprintMark;
+}
 
 QString capitalsText(Money amount)
 {
@@ -380,14 +380,16 @@ Rpt::Rendered layOutTopUp(const TopUpReceipt &topUp, ReceiptForm form)
 
 } // namespace ReceiptForms
 
-bool printBillForm(const BillReceipt &bill, ReceiptForm form, QWidget *parent)
+Rpt::Printers::Outcome printBillForm(const BillReceipt &bill, ReceiptForm form,
+                                     const Rpt::Printers::Destination &to, QWidget *parent)
 {
-    return send(ReceiptForms::layOutBill(bill, form), parent);
+    return Rpt::Printers::print(ReceiptForms::layOutBill(bill, form), to, parent);
 }
 
-bool printTopUpForm(const TopUpReceipt &topUp, ReceiptForm form, QWidget *parent)
+Rpt::Printers::Outcome printTopUpForm(const TopUpReceipt &topUp, ReceiptForm form,
+                                      const Rpt::Printers::Destination &to, QWidget *parent)
 {
-    return send(ReceiptForms::layOutTopUp(topUp, form), parent);
+    return Rpt::Printers::print(ReceiptForms::layOutTopUp(topUp, form), to, parent);
 }
 
 void previewBillForm(const BillReceipt &bill, QWidget *parent)

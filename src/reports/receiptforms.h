@@ -52,6 +52,7 @@ struct BillReceipt
     Money pointsAfter;    // zjf, the member's points after the bill
     QString billFooter1, billFooter2;       // dybz1, dybz2 (full-size form)
     QString receiptFooter1, receiptFooter2; // dybz3, dybz4 (57 mm forms)
+    QString reprintMark;  // "（补打）" on a receipt printed again later
 };
 
 struct TopUpReceipt
@@ -68,9 +69,13 @@ struct TopUpReceipt
     QString remark;       // bz
     QString billFooter1, billFooter2;       // dybz1, dybz2 (full-size form)
     QString receiptFooter1, receiptFooter2; // dybz3, dybz4 (57 mm forms)
+    QString reprintMark;  // "（补打）" on a receipt printed again later
 };
 
 namespace ReceiptForms {
+// The print job's name: what the queue shows ("消费单 XS202612130001").
+QString jobName(const BillReceipt &bill);
+QString jobName(const TopUpReceipt &topUp);
 // The forms laid out into pages (for checks and for the preview).
 Rpt::Rendered layOutBill(const BillReceipt &bill, ReceiptForm form);
 Rpt::Rendered layOutTopUp(const TopUpReceipt &topUp, ReceiptForm form);
@@ -79,10 +84,11 @@ Rpt::Rendered layOutTopUp(const TopUpReceipt &topUp, ReceiptForm form);
 QString capitalsText(Money amount);
 } // namespace ReceiptForms
 
-// Prints the form on the default printer, without preview. When the printer
-// fails, shows its error message and returns false (the checkout then keeps
-// the bill unsaved).
-bool printBillForm(const BillReceipt &bill, ReceiptForm form, QWidget *parent);
-bool printTopUpForm(const TopUpReceipt &topUp, ReceiptForm form, QWidget *parent);
+// Prints the form on the destination's printer, without preview; says what
+// became of it (nothing is shown here).
+Rpt::Printers::Outcome printBillForm(const BillReceipt &bill, ReceiptForm form,
+                                     const Rpt::Printers::Destination &to = {}, QWidget *parent = nullptr);
+Rpt::Printers::Outcome printTopUpForm(const TopUpReceipt &topUp, ReceiptForm form,
+                                      const Rpt::Printers::Destination &to = {}, QWidget *parent = nullptr);
 // Shows the full-size bill (TFdyxsd1) in the preview window "打印预览".
 void previewBillForm(const BillReceipt &bill, QWidget *parent);

@@ -1,6 +1,8 @@
 #include "receiptprint.h"
 
+#include "core/clock.h"
 #include "db/datamodule.h"
+#include "receiptport.h"
 #include "receipttext.h"
 
 namespace ReceiptPrint {
@@ -18,16 +20,43 @@ void applyShop(R &receipt, const ShopSettings &shop)
     receipt.receiptFooter2 = shop.receiptFooter2;
 }
 
+Printed toPort(const QByteArray &text, const ShopSettings &shop)
+{
+    const ReceiptPort::Result r =
+        ReceiptPort::send(ReceiptText::portPath(shop.port), ReceiptPort::framed(text, shop.cut));
+    return {r.ok, true, r.error, {}};
+}
+
+Printed fromOutcome(const Rpt::Printers::Outcome &o)
+{
+    return {o.ok, true, o.error, o.note, o.job};
+}
+
+Rpt::Printers::Destination destination(const ShopSettings &shop, ReceiptForm form)
+{
+    return form == ReceiptForm::FullSize ? documentDestination(shop) : receiptDestination(shop);
+}
+
 } // namespace
 
 ShopSettings shopSettings(const Dataset &danwei)
 {
     if (!danwei.isOpen() || danwei.isEmpty())
         return {};
-    return {danwei.text(QStringLiteral("dy")),     danwei.text(QStringLiteral("mcdy")),
-            danwei.text(QStringLiteral("dybz1")),  danwei.text(QStringLiteral("dybz2")),
-            danwei.text(QStringLiteral("dybz3")),  danwei.text(QStringLiteral("dybz4")),
-            danwei.text(QStringLiteral("xpdk"))};
+    ShopSettings s;
+    const auto text = [&](const char *field) { return danwei.text(QString::fromLatin1(field)); };
+    s.mode = text("dy");
+    s.heading = text("mcdy");
+    s.billFooter1 = text("dybz1");
+    s.billFooter2 = text("dybz2");
+    s.receiptFooter1 = text("dybz3");
+    s.receiptFooter2 = text("dybz4");
+    s.port = text("xpdk");
+    s.receiptPrinter = text("xpdyj");
+    s.documentPrinter = text("djdyj");
+    s.rollWidthMm = text("xpkd").toInt();
+    s.cut = text("qzbj").toInt() != 0;
+    return s;
 }
 
 ShopSettings shopSettings()
@@ -46,34 +75,71 @@ std::optional<ReceiptForm> formOf(const QString &mode)
     return std::nullopt;
 }
 
-bool printBill(QWidget *parent, BillReceipt bill, const ShopSettings &shop)
+Rpt::Printers::Destination receiptDestination(const ShopSettings &shop)
+{
+    Rpt::Printers::Destination d;
+    d.printer = shop.receiptPrinter;
+    d.rollWidthMm = shop.rollWidthMm;
+    return d;
+}
+
+Rpt::Printers::Destination documentDestination(const ShopSettings &shop)
+{
+    Rpt::Printers::Destination d;
+    if (shop.documentPrinter == AskEachTime)
+        d.ask = true;
+    else
+        d.printer = shop.documentPrinter;
+    return d;
+}
+
+Printed printBill(QWidget *parent, BillReceipt bill, const ShopSettings &shop)
 {
     applyShop(bill, shop);
     if (shop.mode == TextReceipt)
-        return ReceiptText::writeToPort(parent, ReceiptText::bill(bill), shop.port);
+        return toPort(ReceiptText::bill(bill), shop);
     if (const auto form = formOf(shop.mode))
-        return printBillForm(bill, *form, parent);
-    return true;
+        return fromOutcome(printBillForm(bill, *form, destination(shop, *form), parent));
+    return {};
 }
 
-bool printTopUp(QWidget *parent, TopUpReceipt topUp, const ShopSettings &shop)
+Printed printTopUp(QWidget *parent, TopUpReceipt topUp, const ShopSettings &shop)
 {
     applyShop(topUp, shop);
     if (shop.mode == TextReceipt)
-        return ReceiptText::writeToPort(parent, ReceiptText::topUp(topUp), shop.port);
+        return toPort(ReceiptText::topUp(topUp), shop);
     if (const auto form = formOf(shop.mode))
-        return printTopUpForm(topUp, *form, parent);
-    return true;
+        return fromOutcome(printTopUpForm(topUp, *form, destination(shop, *form), parent));
+    return {};
 }
 
-bool printBill(QWidget *parent, const BillReceipt &bill)
+Printed printBill(QWidget *parent, const BillReceipt &bill)
 {
     return printBill(parent, bill, shopSettings());
 }
 
-bool printTopUp(QWidget *parent, const TopUpReceipt &topUp)
+Printed printTopUp(QWidget *parent, const TopUpReceipt &topUp)
 {
     return printTopUp(parent, topUp, shopSettings());
+}
+
+Printed printTest(QWidget *parent, const ShopSettings &shop)
+{
+    if (shop.mode == TextReceipt)
+        return toPort(ReceiptText::testPage(shop.heading), shop);
+    const auto form = formOf(shop.mode);
+    if (!form)
+        return {false, false, QStringLiteral("当前选择的是“暂时不打印”，没有打印机可以测试"), {}};
+    BillReceipt b;
+    b.billNumber = QStringLiteral("打印测试");
+    b.billDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    b.memberLevel = ReceiptText::NoCardLevel;
+    b.remark = QStringLiteral("小票打印测试");
+    b.lines = {{QStringLiteral("打印测试：美容美发 会员消费"), QStringLiteral("次"), Money::parse(u"1"),
+                Money::parse(u"12.5"), Money::parse(u"12.5")}};
+    b.totalQty = Money::parse(u"1");
+    b.total = b.amountDue = b.cashPayment = Money::parse(u"12.5");
+    return printBill(parent, b, shop);
 }
 
 } // namespace ReceiptPrint

@@ -1,10 +1,8 @@
 #include "receipttext.h"
 
 #include "core/clock.h"
-#include "widgets/msg.h"
 
 #include <QDir>
-#include <QFile>
 #include <cerrno>
 #include <iconv.h>
 
@@ -87,7 +85,7 @@ QByteArray bill(const BillReceipt &b)
     Lines out;
     out.addRaw(centred(b.heading));
     out.feed(1);
-    out.add(QStringLiteral("单号：") + b.billNumber);
+    out.add(QStringLiteral("单号：") + b.billNumber + b.reprintMark);
     out.add(QStringLiteral("日期：") + dateTime(b.printedAt));
     out.feed(1);
     out.add(QStringLiteral("消费项目      数量          金额"));
@@ -117,6 +115,8 @@ QByteArray topUp(const TopUpReceipt &t)
     Lines out;
     out.addRaw(centred(t.heading));
     out.feed(1);
+    if (!t.reprintMark.isEmpty())
+        out.add(t.reprintMark);
     out.add(QStringLiteral("日期：") + dateTime(t.printedAt));
     if (t.cardNumber != QLatin1String("0"))
         out.add(QStringLiteral("会员：") + t.cardNumber + u' ' + t.memberName);
@@ -179,23 +179,6 @@ QStringList knownPorts()
 void setPortPath(const QString &path)
 {
     portOverride() = path;
-}
-
-bool writeToPort(QWidget *parent, const QByteArray &bytes, const QString &configured)
-{
-    QFile port(portPath(configured));
-    const auto fail = [&] {
-        Msg::error(parent, QStringLiteral("小票打印失败（LPT1 %1）：%2").arg(port.fileName(), port.errorString()));
-        return false;
-    };
-    if (!port.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail();
-    if (port.write(bytes) != bytes.size())
-        return fail();
-    port.close();
-    if (port.error() != QFileDevice::NoError)
-        return fail();
-    return true;
 }
 
 } // namespace ReceiptText

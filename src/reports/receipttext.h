@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QWidget;
-
 namespace ReceiptText {
 
 inline constexpr int Width = 32;
@@ -28,8 +26,8 @@ QByteArray testPage(const QString &heading);
 
 // The first parallel port, used when the shop has set no device.
 QString defaultPort();
-// The receipt port: the device the shop set (`danwei`.`xpdk`), else the
-// first parallel port.
+// The receipt port: the device or network address the shop set
+// (`danwei`.`xpdk`), else the first parallel port.
 QString portPath(const QString &configured = {});
 // Test seam: another device or file that wins over every setting; an empty
 // path ends it.
@@ -37,9 +35,5 @@ void setPortPath(const QString &path);
 // The printer devices this machine has: the first parallel port always,
 // then every /dev/lp* and /dev/usb/lp* present.
 QStringList knownPorts();
-
-// Writes the bytes to the receipt port. When the port cannot be opened or
-// written the error is shown and false returned.
-bool writeToPort(QWidget *parent, const QByteArray &bytes, const QString &configured = {});
 
 } // namespace ReceiptText

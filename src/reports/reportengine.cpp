@@ -1,6 +1,7 @@
 #include "reportengine.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 #include "db/dataset.h"
@@ -10,7 +11,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
+
+#include "printservice.h"
+#include "widgets/modal.h"
 
 namespace Rpt {
 
@@ -19,8 +24,6 @@ namespace {
 // Painting works in twips (1/1440 inch) so that fonts can be given exact
 // integer pixel sizes (a point is 20 twips) and then scaled to the device.
 constexpr double TwipsPerMm = 1440.0 / 25.4;
-
-const QString NoPrinterText = QStringLiteral("找不到打印机，请安装打印机！");
 
 } // namespace
 
@@ -403,10 +406,25 @@ Page PageList::at(int i) const
 
 Rendered Report::layOut(const DataSource &data, const std::function<void(int, int)> &progress) const
 {
+    if (paper == Paper::Roll) {
+        // One page as long as everything it holds: the page is made to fit.
+        Report fitted = *this;
+        fitted.paper = Paper::Own;
+        double h = marginsMm.top() + marginsMm.bottom();
+        for (const Band &b : bands)
+            h += b.kind == BandKind::Detail ? b.height * data.rowCount() : b.height;
+        const QSizeF paper = orientation == QPageLayout::Portrait ? paperMm : paperMm.transposed();
+        fitted.paperMm = QSizeF(paper.width(), std::max(h, 10.0));
+        fitted.orientation = QPageLayout::Portrait;
+        Rendered out = fitted.layOut(data, progress);
+        out.paper = Paper::Roll;
+        return out;
+    }
     Rendered out;
     out.title = title;
     out.paperMm = orientation == QPageLayout::Portrait ? paperMm : paperMm.transposed();
     out.layout = pageLayout();
+    out.paper = paper;
     out.printerPaper = printerPaper;
 
     auto pager = std::make_shared<Pager>();
@@ -498,11 +516,87 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm)
     painter.restore();
 }
 
-bool printOn(const Rendered &report, QPrinter &printer, QString *error)
+Placement placement(const Rendered &report, const QSizeF &sheetMm, const QMarginsF &printable)
+{
+    const QMarginsF m = report.layout.margins(QPageLayout::Millimeter);
+    const QRectF body(m.left(), m.top(), report.paperMm.width() - m.left() - m.right(),
+                      report.paperMm.height() - m.top() - m.bottom());
+    const QRectF area(printable.left(), printable.top(), sheetMm.width() - printable.left() - printable.right(),
+                      sheetMm.height() - printable.top() - printable.bottom());
+    constexpr double Slack = 0.01;
+    if (area.adjusted(-Slack, -Slack, Slack, Slack).contains(body))
+        return {};
+    Placement p;
+    if (body.width() > 0 && body.height() > 0)
+        p.scale = std::min({1.0, area.width() / body.width(), area.height() / body.height()});
+    // As near to where the form puts it as the printable area allows.
+    const auto nearest = [](double designed, double low, double high) {
+        return std::clamp(designed, low, std::max(low, high));
+    };
+    const double x = nearest(body.left(), area.left(), area.right() - body.width() * p.scale);
+    const double y = nearest(body.top(), area.top(), area.bottom() - body.height() * p.scale);
+    p.offsetMm = QPointF(x, y) - body.topLeft() * p.scale;
+    return p;
+}
+
+QPageSize sheetFor(const Rendered &report, const QList<QPageSize> &printerSizes, const QPageSize &printerDefault,
+                   double rollWidthMm)
+{
+    const auto exact = [](const QSizeF &mm) {
+        return QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    };
+    switch (report.paper) {
+    case Paper::Own:
+        break;
+    case Paper::Roll: {
+        const double width = rollWidthMm > 0 ? rollWidthMm : DefaultRollMm;
+        return exact(QSizeF(std::max(width, 20.0), report.paperMm.height()));
+    }
+    case Paper::ContinuousForm:
+        // The continuous form when the printer has one as wide as the form.
+        for (const QPageSize &size : printerSizes) {
+            const QSizeF mm = size.size(QPageSize::Millimeter);
+            if (std::abs(mm.width() - report.paperMm.width()) < 1.5 && mm.height() >= report.paperMm.height() - 1.5)
+                return size;
+        }
+        return printerDefault.isValid() ? printerDefault : QPageSize(QPageSize::A4);
+    }
+    return report.layout.pageSize();
+}
+
+namespace {
+
+// Paints every page placed on the sheet, one page laid out at a time.
+bool paintPlaced(const Rendered &report, QPainter &painter, double dotsPerMm, const Placement &place,
+                 const std::function<bool()> &newPage)
+{
+    for (int i = 0; i < report.pages.size(); ++i) {
+        if (i > 0 && !newPage())
+            return false;
+        painter.save();
+        painter.translate(place.offsetMm * dotsPerMm);
+        paintPage(painter, report.pages.at(i), dotsPerMm * place.scale);
+        painter.restore();
+    }
+    return true;
+}
+
+} // namespace
+
+bool printOn(const Rendered &report, QPrinter &printer, QString *error, double rollWidthMm)
 {
     printer.setDocName(report.title);
-    if (!report.printerPaper)
-        printer.setPageLayout(report.layout);
+    if (!report.printerPaper) {
+        const QPrinterInfo info(printer);
+        const QPageSize sheet = sheetFor(report, info.supportedPageSizes(), info.defaultPageSize(), rollWidthMm);
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageSize(sheet);
+    }
+    // The edges the printer cannot reach: its driver's minimum margins.
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF printable = layout.minimumMargins();
+    const QSizeF sheetMm = layout.fullRect(QPageLayout::Millimeter).size();
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -511,14 +605,12 @@ bool printOn(const Rendered &report, QPrinter &printer, QString *error)
         return false;
     }
     const double dotsPerMm = printer.resolution() / 25.4;
-    for (int i = 0; i < report.pages.size(); ++i) {
-        if (i > 0 && !printer.newPage()) {
-            painter.end();
-            if (error)
-                *error = QStringLiteral("打印机无法换页。");
-            return false;
-        }
-        paintPage(painter, report.pages.at(i), dotsPerMm);
+    if (!paintPlaced(report, painter, dotsPerMm, placement(report, sheetMm, printable),
+                     [&] { return printer.newPage(); })) {
+        painter.end();
+        if (error)
+            *error = QStringLiteral("打印机无法换页。");
+        return false;
     }
     if (!painter.end()) {
         if (error)
@@ -530,11 +622,17 @@ bool printOn(const Rendered &report, QPrinter &printer, QString *error)
 
 bool writePdf(const Rendered &report, const QString &path, QString *error)
 {
+    return writePdf(report, path, report.paperMm, QMarginsF(), error);
+}
+
+bool writePdf(const Rendered &report, const QString &path, const QSizeF &sheetMm, const QMarginsF &printable,
+              QString *error)
+{
     QPdfWriter pdf(path);
     pdf.setTitle(report.title);
     pdf.setCreator(QStringLiteral("Darudov软件__美容美发版"));
     pdf.setResolution(600);
-    QPageLayout layout(QPageSize(report.paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+    QPageLayout layout(QPageSize(sheetMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                        QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter, QMarginsF());
     pdf.setPageLayout(layout);
     QPainter painter;
@@ -544,11 +642,7 @@ bool writePdf(const Rendered &report, const QString &path, QString *error)
         return false;
     }
     const double dotsPerMm = pdf.resolution() / 25.4;
-    for (int i = 0; i < report.pages.size(); ++i) {
-        if (i > 0)
-            pdf.newPage();
-        paintPage(painter, report.pages.at(i), dotsPerMm);
-    }
+    paintPlaced(report, painter, dotsPerMm, placement(report, sheetMm, printable), [&] { return pdf.newPage(); });
     if (!painter.end()) {
         if (error)
             *error = QStringLiteral("无法写入文件：") + path;
@@ -583,17 +677,60 @@ bool available()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-bool printDefault(const Rendered &report, QString *error)
+Outcome print(const Rendered &report, const Destination &destination, QWidget *parent)
 {
-    if (printHandler)
-        return printHandler(report, error);
-    if (!available()) {
-        if (error)
-            *error = NoPrinterText;
-        return false;
+    Outcome out;
+    if (printHandler) {
+        out.ok = printHandler(report, &out.error);
+        return out;
     }
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    return printOn(report, printer, error);
+    std::unique_ptr<QPrinter> printer;
+    QString name = destination.printer;
+    if (destination.ask) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(printer.get(), parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        if (Modal::exec(dialog) != QDialog::Accepted) {
+            out.error = QStringLiteral("打印对话框被取消，没有打印");
+            return out;
+        }
+        name = printer->printerName();
+    }
+    const PrintService::Printer p = PrintService::check(name);
+    if (const QString why = PrintService::refusal(p); !why.isEmpty()) {
+        out.error = why;
+        return out;
+    }
+    if (!printer) {
+        printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(p.name), QPrinter::HighResolution);
+        if (printer->printerName() != p.name) {
+            out.error = PrintService::refusal({PrintService::State::NoSuchPrinter, p.name});
+            return out;
+        }
+    }
+    // The service keeps the time a job came; Qt keeps nothing of it.
+    const QDateTime since = QDateTime::currentDateTimeUtc();
+    QString error;
+    if (!printOn(report, *printer, &error, destination.rollWidthMm)) {
+        out.error = QStringLiteral("打印机“%1”：%2").arg(p.name, error);
+        return out;
+    }
+    const std::optional<PrintService::Job> job = PrintService::findJob(p.name, report.title, since);
+    if (!job) {
+        out.error = QStringLiteral("打印服务没有收下这份打印任务（打印机“%1”）").arg(p.name);
+        return out;
+    }
+    if (job->failed()) {
+        out.error = QStringLiteral("打印服务取消了打印任务 %1（打印机“%2”）").arg(job->id).arg(p.name);
+        return out;
+    }
+    out.ok = true;
+    out.job = job->id;
+    if (p.state == PrintService::State::Stopped)
+        out.note = QStringLiteral("打印机“%1”已停用，打印任务 %2 在队列中等候，打印机启用后才会打印")
+                       .arg(p.name)
+                       .arg(job->id);
+    return out;
 }
 
 bool print(const Rendered &report, QPrinter &printer, QString *error)

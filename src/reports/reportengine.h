@@ -21,6 +21,7 @@ class RowStore;
 class QPainter;
 class QPaintDevice;
 class QPrinter;
+class QWidget;
 
 // A small banded report engine. A Report describes bands of items in
 // millimetres; layOut() walks the data once to break it into pages and keeps
@@ -205,13 +206,21 @@ private:
     std::shared_ptr<const Pager> m_pager;
 };
 
+// The paper a form is made for, which decides the sheet it prints on.
+enum class Paper {
+    Own,            // its own page size (the list forms: A4)
+    Roll,           // a receipt roll: the roll's width, as long as its content
+    ContinuousForm, // the 241 mm continuous form, or the printer's paper scaled
+};
+
 // A report laid out into pages.
 struct Rendered
 {
     QString title;     // the print job's name
     QSizeF paperMm;    // page size in millimetres, as oriented
     QPageLayout layout;
-    bool printerPaper = false; // print on the printer's own paper
+    Paper paper = Paper::Own;
+    bool printerPaper = false; // print on the paper the operator set up
     PageList pages;
 
     int pageCount() const { return pages.size(); }
@@ -225,7 +234,9 @@ public:
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF marginsMm{10, 10, 10, 10};
     QFont baseFont = font(SongTi, 10);
-    // Receipts print on whatever paper the printer holds; list forms set A4.
+    // A Roll report is one page as long as its content: paperMm gives its
+    // width (its height is ignored).
+    Paper paper = Paper::Own;
     bool printerPaper = false;
     QList<Band> bands;
 
@@ -262,11 +273,37 @@ void fitText(Command &command, bool mayShorten);
 // Paints one page with its top left corner at the painter's origin, `dotsPerMm`
 // device pixels to a millimetre.
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm);
-// Prints every page on a printer set up by the caller (or a PDF printer), one
-// page laid out at a time.
-bool printOn(const Rendered &report, QPrinter &printer, QString *error = nullptr);
-// Writes every page into a PDF file, one page laid out at a time.
+
+// How a form's pages land on a sheet: as designed when the form's body lies
+// inside the sheet's printable area; otherwise scaled down (never up) to fit
+// it and moved to its top left corner, so that nothing is cut.
+struct Placement
+{
+    double scale = 1;
+    QPointF offsetMm; // where the form page's top left corner lands
+};
+Placement placement(const Rendered &report, const QSizeF &sheetMm, const QMarginsF &printableMarginsMm);
+
+// The common receipt roll, when the shop has set no width.
+inline constexpr double DefaultRollMm = 58;
+// The sheet a report prints on, given what the printer offers: a list form on
+// its own page; a receipt on the roll's width (`rollWidthMm`, 0 for the
+// default roll) and its own length; a full-size form on a 241 mm wide paper
+// of the printer when it has one, otherwise on the printer's default paper.
+QPageSize sheetFor(const Rendered &report, const QList<QPageSize> &printerSizes, const QPageSize &printerDefault,
+                   double rollWidthMm = 0);
+
+// Prints every page on a printer (or a PDF printer), one page laid out at a
+// time, on the sheet sheetFor() chooses (unless the operator set the paper up)
+// and inside the printer's printable area.
+bool printOn(const Rendered &report, QPrinter &printer, QString *error = nullptr, double rollWidthMm = 0);
+// Writes every page into a PDF file, one page laid out at a time, on the
+// form's own page size.
 bool writePdf(const Rendered &report, const QString &path, QString *error = nullptr);
+// The same on a given sheet whose edges the printer cannot reach by the
+// given margins: what a printer of that paper gets.
+bool writePdf(const Rendered &report, const QString &path, const QSizeF &sheetMm, const QMarginsF &printableMarginsMm,
+              QString *error = nullptr);
 
 // The machine's printers. Tests replace the answers.
 namespace Printers {
@@ -275,8 +312,28 @@ bool available();
 // Test seam: answers available() while set; empty restores the real check.
 void setAvailableHandler(std::function<bool()> handler);
 
-// Prints on the default printer; false with the reason when that fails.
-bool printDefault(const Rendered &report, QString *error = nullptr);
+// Where a report goes.
+struct Destination
+{
+    QString printer;        // a printer of the print service; empty: the default printer
+    bool ask = false;       // the print dialog chooses the printer each time
+    double rollWidthMm = 0; // the receipt roll's width; 0: the common roll
+};
+
+// What became of a print, in plain words for the operator.
+struct Outcome
+{
+    bool ok = false;
+    QString error; // why nothing was printed
+    QString note;  // printed, but worth saying (a stopped printer holds the job)
+    int job = 0;   // the print service's job number, when known
+    explicit operator bool() const { return ok; }
+};
+
+// Prints on the destination's printer after asking the print service that it
+// is there and takes jobs, and finds the job in its queue afterwards (Qt
+// reports neither).
+Outcome print(const Rendered &report, const Destination &destination, QWidget *parent = nullptr);
 // Prints on a printer prepared by a setup dialog.
 bool print(const Rendered &report, QPrinter &printer, QString *error = nullptr);
 // Test seam: receives every report sent to a printer instead of the printer;

@@ -281,7 +281,8 @@ Rpt::Report build(const Request &request)
 {
     const Layout &l = layout(request.form);
     Rpt::Report rep;
-    rep.title = QStringLiteral("打印预览");
+    // The print job is named after the list it prints.
+    rep.title = request.headingSuffix.isEmpty() ? QStringLiteral("打印预览") : request.headingSuffix;
     rep.paperMm = QSizeF(210, 297);
     rep.orientation = QPageLayout::Portrait;
     rep.marginsMm = QMarginsF(10, 10, 10, 10);

@@ -15,7 +15,7 @@ void standardPreview(const Rendered &report, QWidget *parent)
         printer.setPageLayout(report.layout);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("StandardPreview"));
-    dialog.setWindowTitle(report.title);
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
     dialog.setWindowState(Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&report](QPrinter *target) { printOn(report, *target); });

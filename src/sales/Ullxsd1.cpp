@@ -243,5 +243,27 @@ void TFllxsd1::print()
     }
     b.totalQty = Money::tryParse(panelText(2)).value_or(Money());
     b.total = Money::tryParse(panelText(4)).value_or(Money());
+    // The payments as the checkout settled them.
+    if (const auto paid = Posting::settled(DM1->ADOC1, b.billNumber)) {
+        b.amountDue = paid->due;
+        b.cardPayment = paid->card;
+        b.cashPayment = paid->cash;
+        b.change = paid->change;
+        b.points = paid->points;
+        b.pointsAfter = paid->pointsAfter;
+    }
+    // A shop that prints receipts (or bills) gets the bill's receipt again,
+    // as it prints it, marked as printed again; otherwise the full-size
+    // bill is previewed.
+    if (shop.mode == QStringLiteral("并口小票") || ReceiptPrint::formOf(shop.mode)) {
+        b.reprintMark = QStringLiteral("（补打）");
+        const ReceiptPrint::Printed printed = ReceiptPrint::printBill(this, b, shop);
+        if (!printed.ok)
+            Msg::warn(this, QStringLiteral("单据 %1 没有补打：%2。").arg(b.billNumber, printed.error));
+        else
+            Msg::info(this, QStringLiteral("单据 %1 已补打。").arg(b.billNumber)
+                                + (printed.note.isEmpty() ? QString() : printed.note + QStringLiteral("。")));
+        return;
+    }
     previewBillForm(b, this);
 }

@@ -284,10 +284,9 @@ void TFzhaoling1::confirm()
         break;
     }
 
-    // 5. The receipt comes before anything is saved: a failed print saves
-    // nothing.
-    if (CheckBox1->isChecked() && !ReceiptPrint::printBill(this, receipt()))
-        return;
+    // The receipt as the bill stands now; it prints once the bill is saved.
+    const bool print = CheckBox1->isChecked();
+    const BillReceipt slip = print ? receipt() : BillReceipt();
 
     // 6.-8. Header, posting and line marks in one transaction.
     const Posting::Result r = m_bill.checkout(m_header, {*due, *byCard, *byCash});
@@ -300,6 +299,12 @@ void TFzhaoling1::confirm()
     }
     m_done = true;
 
+    // 5. The receipt, after the bill is saved: a receipt never stands for a
+    // bill that failed to save, and a printer without paper never stops the
+    // sale. A failed print leaves the bill booked and says so.
+    if (print)
+        tellPrinted(ReceiptPrint::printBill(this, slip), slip.billNumber);
+
     // 9. The next bill's number; at the daily limit the till closes too, so
     // that nothing more is entered under the number just saved. 10. close.
     const Bill::Result next = m_bill.openNew(Clock::today());
@@ -311,6 +316,16 @@ void TFzhaoling1::confirm()
         m_billMustClose = true;
     }
     accept();
+}
+
+void TFzhaoling1::tellPrinted(const ReceiptPrint::Printed &printed, const QString &billNumber)
+{
+    if (!printed.ok)
+        Msg::warn(this, QStringLiteral("单据 %1 已保存，但小票没有打印：%2。\r\r"
+                                       "排除故障后，可在“消费单据”中查到这张单据，点“查单”后按“打印”补打小票。")
+                            .arg(billNumber, printed.error));
+    else if (!printed.note.isEmpty())
+        Msg::info(this, QStringLiteral("单据 %1 已保存。%2。").arg(billNumber, printed.note));
 }
 
 BillReceipt TFzhaoling1::receipt() const

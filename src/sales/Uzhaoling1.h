@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "reports/receiptforms.h"
+#include "reports/receiptprint.h"
 
 #include "posting.h"
 
@@ -65,6 +66,8 @@ private:
     void defaultCardPayment();
     void updateChange();
     std::optional<Money> read(MoneyEdit *field, const QString &name);
+    // Says what became of the receipt of the bill just saved.
+    void tellPrinted(const ReceiptPrint::Printed &printed, const QString &billNumber);
 
     Bill &m_bill;
     Posting::BillHeader m_header;

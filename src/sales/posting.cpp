@@ -242,4 +242,33 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
     return r;
 }
 
+std::optional<Settled> settled(Connection &c, const QString &dh)
+{
+    const auto header = SalesRows::read(
+        c, QStringLiteral("select hybm, ysje, skzf, xjzf, bcjf from xsglz where dh = :dh"), {{":dh", dh}},
+        [](const Dataset &q) {
+            return std::make_tuple(q.text(QStringLiteral("hybm")), q.money(QStringLiteral("ysje")),
+                                   q.money(QStringLiteral("skzf")), q.money(QStringLiteral("xjzf")),
+                                   q.money(QStringLiteral("bcjf")));
+        });
+    if (!header || header->empty())
+        return std::nullopt;
+    const auto &[hybm, due, card, cash, points] = header->front();
+    Settled s{due, card, cash, card + cash - due, points, Money()};
+    // The member's points right after this bill's checkout, or now.
+    const auto after = SalesRows::read(
+        c,
+        QStringLiteral("select zjf from khls where dh = :dh and lx = :lx order by id desc"),
+        {{":dh", dh}, {":lx", MemberLedger::Consumption}}, [](const Dataset &q) { return q.money(QStringLiteral("zjf")); });
+    if (after && !after->empty()) {
+        s.pointsAfter = after->front();
+    } else {
+        const auto now = SalesRows::read(c, QStringLiteral("select zjf from kh where bm = :bm"), {{":bm", hybm}},
+                                         [](const Dataset &q) { return q.money(QStringLiteral("zjf")); });
+        if (now && !now->empty())
+            s.pointsAfter = now->front();
+    }
+    return s;
+}
+
 } // namespace Posting

@@ -78,6 +78,17 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
 // The unpaid rest of a payment: amount due − card − cash (exact).
 Money unpaidRest(const Payment &pay);
 
+// What a bill settled, as its header keeps it, for printing its receipt
+// again: the amount due, the card and the cash payment, the change (card +
+// cash − due), the bill's points and the member's points after the bill (the
+// member ledger's line of the checkout; the member's points now when there is
+// none). Nothing when the bill is not there or cannot be read.
+struct Settled
+{
+    Money due, card, cash, change, points, pointsAfter;
+};
+std::optional<Settled> settled(Connection &c, const QString &dh);
+
 // The sign and sum checks of a checkout's payment.
 enum class Verdict {
     Accept,         // post it as it stands

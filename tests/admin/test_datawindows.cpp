@@ -3,6 +3,7 @@
 #include "app/shellfixture.h"
 
 #include "admin/Ubeifen1.h"
+#include "support/receiptports.h"
 #include "admin/Udanwei1.h"
 #include "admin/Uhuifu1.h"
 #include "admin/Uyasuo1.h"
@@ -12,6 +13,7 @@
 #include "reports/receipttext.h"
 #include "reports/reportforms.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -238,32 +240,41 @@ TEST_F(DataWindowsTest, ShopSettingsShowSaveAndTakeEffectAtOnce)
 }
 
 // The text receipt's device is a shop setting, tried with 打印测试 before it
-// is saved; the receipts then go to it.
+// is saved; the receipts then go to it, with the cut when it is ticked.
 TEST_F(DataWindowsTest, ReceiptPortIsASettingWithATestPrint)
 {
     TFmain1 &w = mainWindowFor(Admin, QStringLiteral("888888"));
     const QString port = QDir(db.folder()).filePath(QStringLiteral("小票机"));
     const QString missing = QDir(db.folder()).filePath(QStringLiteral("no/such/lp0"));
+    TestPorts::FifoPrinter printer(port);
     Modal::setHandler([&](QDialog &d) {
         auto &s = static_cast<TFdanwei1 &>(d);
         EXPECT_EQ(s.CBdk->currentText(), QStringLiteral("/dev/lp0")) << "nothing set: the first parallel port";
         EXPECT_GE(s.CBdk->findText(QStringLiteral("/dev/lp0")), 0);
+        EXPECT_EQ(s.CBxp->currentText(), QStringLiteral("系统默认打印机"));
+        EXPECT_EQ(s.CBdj->currentText(), QStringLiteral("系统默认打印机"));
+        EXPECT_EQ(s.CBkd->currentText(), QStringLiteral("58 毫米"));
+        EXPECT_FALSE(s.CBqz->isChecked()) << "no cut unless the shop asks: a printer without a cutter prints it";
         s.edit(2)->setText(QStringLiteral("丽人美发店"));
+        s.RB1->setChecked(true);
 
         s.CBdk->setCurrentText(missing);
         EXPECT_FALSE(s.printTest());
-        EXPECT_TRUE(msgs.lastText().startsWith(QStringLiteral("小票打印失败"))) << msgs.lastText().toStdString();
-        EXPECT_TRUE(msgs.lastText().contains(missing));
+        EXPECT_TRUE(msgs.lastText().startsWith(QStringLiteral("打印测试失败：找不到小票打印机 ") + missing))
+            << msgs.lastText().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(missing));
 
         s.CBdk->setCurrentText(port);
+        s.CBqz->setChecked(true);
         s.BitBtn3->click();
         EXPECT_EQ(msgs.lastText(), QStringLiteral("测试小票已送到 %1，请查看打印机。").arg(port));
-        const QByteArray printed = bytes(port);
+        const QByteArray printed = printer.take();
+        EXPECT_TRUE(printed.startsWith("\x1b\x40"));
         EXPECT_TRUE(printed.contains(ReceiptText::toGbk(QStringLiteral("丽人美发店"))));
         EXPECT_TRUE(printed.contains(ReceiptText::toGbk(QStringLiteral("小票打印测试"))));
-        EXPECT_TRUE(printed.endsWith("\r\n"));
+        EXPECT_TRUE(printed.endsWith("\x1d\x56\x01"));
 
-        s.RB1->setChecked(true);
+        s.CBkd->setCurrentIndex(1);
         s.BitBtn1->click();
         return int(QDialog::Rejected);
     });
@@ -272,15 +283,18 @@ TEST_F(DataWindowsTest, ReceiptPortIsASettingWithATestPrint)
     EXPECT_EQ(dm->ADOC1.scalar(QStringLiteral("select xpdk from danwei"))->toText(), port);
     const ReceiptPrint::ShopSettings shop = ReceiptPrint::shopSettings();
     EXPECT_EQ(shop.port, port);
+    EXPECT_TRUE(shop.cut);
+    EXPECT_EQ(shop.rollWidthMm, 80);
+    EXPECT_EQ(shop.receiptPrinter, QString());
+    EXPECT_EQ(shop.documentPrinter, QString());
 
     // A top-up receipt in the text mode goes to the device set.
-    QFile::remove(port);
     TopUpReceipt t;
     t.cardNumber = QStringLiteral("1001");
     t.memberName = QStringLiteral("王五");
     t.amount = Money::parse(u"100");
     ASSERT_TRUE(ReceiptPrint::printTopUp(nullptr, t, shop));
-    EXPECT_TRUE(bytes(port).contains(ReceiptText::toGbk(QStringLiteral("王五"))));
+    EXPECT_TRUE(printer.take().contains(ReceiptText::toGbk(QStringLiteral("王五"))));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "members/topup.h"
 #include "reports/Udypreview1.h"
 #include "reports/receipttext.h"
+#include "support/receiptports.h"
 #include "widgets/datagrid.h"
 #include "widgets/daterange.h"
 #include "widgets/moneyedit.h"
@@ -297,22 +298,48 @@ TEST_F(TopUpWindows, TheReceiptShowsPaidAndBonusApartAndIsPrintedOnlyWhenAsked)
 {
     QTemporaryDir dir;
     const QString port = dir.filePath(QStringLiteral("lp0"));
+    TestPorts::FifoPrinter printer(port);
     ReceiptText::setPortPath(port);
     ASSERT_TRUE(dm->ADOC1.exec(QStringLiteral("update danwei set dy = '并口小票'")));
     dm->ATdanwei1.refresh();
     ASSERT_TRUE(TopUp::setTiers(db.connection(), {{m("500"), m("50")}}).ok());
     TFczfx1 list;
     list.show();
+    QByteArray unasked;
     add(list, [&](TFtjcz1 &d) {
         enter(d, QStringLiteral("1001"), "500");
-        EXPECT_FALSE(QFile::exists(port));
+        unasked = printer.take(300);
         d.CheckBox1->setChecked(true);
         enter(d, QStringLiteral("1001"), "500");
     });
+    const QByteArray bytes = printer.take();
+    EXPECT_TRUE(unasked.isEmpty());
+    EXPECT_TRUE(bytes.startsWith("\x1b\x40"));
+
+    // The receipt prints after the top-up is saved: a port that is not there
+    // leaves the top-up booked and says so.
+    ReceiptText::setPortPath(dir.filePath(QStringLiteral("missing")));
+    const QString before = balance("1001");
+    add(list, [&](TFtjcz1 &d) {
+        d.CheckBox1->setChecked(true);
+        enter(d, QStringLiteral("1001"), "100");
+    });
+    EXPECT_EQ(s(Money::parse(balance("1001")).toShort()), s((Money::parse(before) + m("100")).toShort()));
+    EXPECT_TRUE(msgs.lastText().startsWith(QStringLiteral("充款已保存，但小票没有打印：找不到小票打印机")))
+        << s(msgs.lastText());
+    EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("补打小票")));
+
+    // Printed again from the list, marked, with the balance it left.
+    ReceiptText::setPortPath(port);
+    ASSERT_TRUE(list.dataset()->last());
+    list.popupMenu()->actions().at(2)->trigger();
     ReceiptText::setPortPath({});
-    QFile f(port);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(s(msgs.lastText()), "充款小票已补打。");
+    const QByteArray again = printer.take();
+    EXPECT_TRUE(again.contains(ReceiptText::toGbk(QStringLiteral("（补打）"))));
+    EXPECT_TRUE(again.contains(ReceiptText::toGbk(QStringLiteral("本次充款：人民币100.0"))));
+    EXPECT_TRUE(again.contains(ReceiptText::toGbk(QStringLiteral("卡内余额：人民币")
+                                                  + (Money::parse(before) + m("100")).toFixed1())));
     EXPECT_TRUE(bytes.contains(ReceiptText::toGbk(QStringLiteral("本次充款：人民币500.0"))));
     EXPECT_TRUE(bytes.contains(ReceiptText::toGbk(QStringLiteral("赠送金额：人民币50.0"))));
     // The balance after: 50 + 550 before it, 550 with it.

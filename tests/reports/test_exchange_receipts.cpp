@@ -1,9 +1,14 @@
+#include "reports/receiptport.h"
 #include "reports/receiptprint.h"
 #include "reports/reportengine.h"
 #include "reports/receipttext.h"
 #include "support/msgrecorder.h"
+#include "support/receiptports.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -132,69 +137,165 @@ TEST(TextReceipt, CharacterWithoutGbkCodeBecomesQuestionMark)
     EXPECT_EQ(ReceiptText::toGbk(QStringLiteral("元€😀A")), QByteArray::fromHex("d4aa80") + "?A");
 }
 
-class ReceiptPort : public ::testing::Test
+class PortTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ReceiptText::setPortPath({}); }
+    void TearDown() override
+    {
+        ReceiptText::setPortPath({});
+        ReceiptPort::setTimeoutMs(0);
+    }
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
     QTemporaryDir dir;
     MsgRecorder messages;
 };
 
-TEST_F(ReceiptPort, WritesTheReceiptBytes)
+// The printer behind the port gets the reset, the receipt's GBK lines in
+// order, and the cut last when the shop ticks it.
+TEST_F(PortTest, APrinterBehindTheFifoGetsResetTextAndCut)
 {
-    const QString port = dir.filePath(QStringLiteral("lp0"));
-    ReceiptText::setPortPath(port);
-    const QByteArray bytes = ReceiptText::bill(memberBill());
-    ASSERT_TRUE(ReceiptText::writeToPort(nullptr, bytes));
-    QFile f(port);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), bytes);
-    EXPECT_TRUE(messages.messages.empty());
-}
-
-TEST_F(ReceiptPort, PortThatCannotBeOpenedOrWrittenIsAFailureShown)
-{
-    for (const QString &port : {dir.filePath(QStringLiteral("missing/lp0")), QStringLiteral("/dev/full")}) {
-        messages.clear();
-        ReceiptText::setPortPath(port);
-        EXPECT_FALSE(ReceiptText::writeToPort(nullptr, ReceiptText::topUp(memberTopUp()))) << port.toStdString();
-        ASSERT_EQ(messages.messages.size(), 1u) << port.toStdString();
-        EXPECT_EQ(messages.messages[0].icon, Msg::Icon::Error);
+    TestPorts::FifoPrinter printer(path("lp0"));
+    ASSERT_TRUE(printer.isOpen());
+    const QByteArray text = ReceiptText::bill(memberBill());
+    for (const bool cut : {false, true}) {
+        const ReceiptPort::Result r = ReceiptPort::send(path("lp0"), ReceiptPort::framed(text, cut));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const QByteArray got = printer.take();
+        EXPECT_TRUE(got.startsWith(QByteArray("\x1b\x40", 2)));
+        EXPECT_EQ(got.mid(2, text.size()), text);
+        EXPECT_EQ(got.size(), text.size() + 2 + (cut ? 3 : 0)) << "GS V last when cut";
+        EXPECT_EQ(got.endsWith(QByteArray("\x1d\x56\x01", 3)), cut);
     }
 }
 
-TEST_F(ReceiptPort, PrintModeChoosesTheTextReceiptOrNothing)
+// A port that is not there is never created, and a plain file is no printer.
+TEST_F(PortTest, AMissingPortOrAPlainFileIsRefusedAndNothingIsCreated)
 {
-    const QString port = dir.filePath(QStringLiteral("lp0"));
-    ReceiptText::setPortPath(port);
-    ReceiptPrint::ShopSettings shop{QStringLiteral("并口小票"), QStringLiteral("本店"), QStringLiteral("单据脚注"),
-                                    QString(), QStringLiteral("小票脚注"), QString(), QString()};
+    QFile plain(path("lp1"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct
+    {
+        QString port;
+        QString says;
+    } cases[] = {
+        {path("lp0"), QStringLiteral("找不到小票打印机 ") + path("lp0")},
+        {path("missing/lp0"), QStringLiteral("找不到小票打印机 ") + path("missing/lp0")},
+        {path("lp1"), path("lp1") + QStringLiteral(" 不是打印机端口")},
+    };
+    for (const auto &c : cases) {
+        const ReceiptPort::Result r = ReceiptPort::send(c.port, ReceiptPort::framed("x\r\n", false));
+        EXPECT_FALSE(r.ok) << c.port.toStdString();
+        EXPECT_TRUE(r.error.startsWith(c.says)) << r.error.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("lp0")));
+    EXPECT_EQ(QFileInfo(path("lp1")).size(), 0);
+}
+
+// A FIFO nobody reads stands for a printer that takes no data: the port
+// gives up within its timeout and the window's thread keeps running.
+TEST_F(PortTest, APortThatTakesNoDataIsReportedWithinTheTimeoutWhileTheWindowRuns)
+{
+    ASSERT_EQ(::mkfifo(path("lp0").toLocal8Bit().constData(), 0600), 0);
+    ReceiptPort::setTimeoutMs(800);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    const ReceiptPort::Result r = ReceiptPort::send(path("lp0"), ReceiptPort::framed("x\r\n", false));
+    const qint64 took = clock.elapsed();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("小票打印机没有响应"))) << r.error.toStdString();
+    EXPECT_GE(took, 700);
+    EXPECT_LT(took, 3000);
+    EXPECT_GE(ticks, 5) << "the window's timers ran while the port was waited for";
+}
+
+TEST_F(PortTest, ANetworkReceiptPrinterGetsTheBytesOverTcp)
+{
+    TestPorts::TcpPrinter printer;
+    const QByteArray bytes = ReceiptPort::framed(ReceiptText::topUp(memberTopUp()), true);
+    const ReceiptPort::Result r = ReceiptPort::send(printer.address(), bytes);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(printer.take(), bytes);
+
+    // Nobody listening: said at once, naming the address.
+    QString refused;
+    {
+        TestPorts::TcpPrinter gone;
+        refused = gone.address();
+    }
+    const ReceiptPort::Result no = ReceiptPort::send(refused, bytes);
+    EXPECT_FALSE(no.ok);
+    EXPECT_TRUE(no.error.contains(refused)) << no.error.toStdString();
+}
+
+TEST(ReceiptPortAddress, NetworkAddressesAndDevicePaths)
+{
+    const struct
+    {
+        const char *port;
+        bool network;
+        const char *host;
+        int tcp;
+    } cases[] = {
+        {"192.168.1.100:9100", true, "192.168.1.100", 9100},
+        {" printer.local:9100 ", true, "printer.local", 9100},
+        {"/dev/lp0", false, "", 0},
+        {"/dev/usb/lp0", false, "", 0},
+        {"192.168.1.100", false, "", 0},
+        {"192.168.1.100:0", false, "", 0},
+        {"192.168.1.100:70000", false, "", 0},
+        {":9100", false, "", 0},
+    };
+    for (const auto &c : cases) {
+        QString host;
+        quint16 tcp = 0;
+        EXPECT_EQ(ReceiptPort::isNetworkAddress(QString::fromUtf8(c.port), &host, &tcp), c.network) << c.port;
+        if (c.network) {
+            EXPECT_EQ(host.toStdString(), c.host);
+            EXPECT_EQ(tcp, c.tcp);
+        }
+    }
+}
+
+TEST_F(PortTest, PrintModeChoosesTheTextReceiptOrNothing)
+{
+    TestPorts::FifoPrinter printer(path("lp0"));
+    ReceiptText::setPortPath(path("lp0"));
+    ReceiptPrint::ShopSettings shop;
+    shop.mode = QStringLiteral("并口小票");
+    shop.heading = QStringLiteral("本店");
+    shop.billFooter1 = QStringLiteral("单据脚注");
+    shop.receiptFooter1 = QStringLiteral("小票脚注");
     BillReceipt bill = memberBill();
     bill.heading.clear();
-    ASSERT_TRUE(ReceiptPrint::printBill(nullptr, bill, shop));
-    QFile f(port);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString printed = fromGbk(f.readAll());
-    f.close();
+    const ReceiptPrint::Printed p = ReceiptPrint::printBill(nullptr, bill, shop);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_TRUE(p.sent);
+    const QString printed = fromGbk(printer.take().mid(2));
     // Heading and receipt footers come from the shop settings.
     EXPECT_TRUE(printed.startsWith(QString(14, u' ') + QStringLiteral("本店\r\n")));
     EXPECT_TRUE(printed.contains(QStringLiteral("\r\n小票脚注\r\n")));
     EXPECT_FALSE(printed.contains(QStringLiteral("单据脚注")));
 
     // Modes that print no text receipt leave the port alone and are no failure.
-    QFile::remove(port);
     for (const QString &mode : {QStringLiteral("不打印"), QString(), QStringLiteral("并口小票 ")}) {
         shop.mode = mode;
         EXPECT_TRUE(ReceiptPrint::printBill(nullptr, bill, shop));
-        EXPECT_TRUE(ReceiptPrint::printTopUp(nullptr, memberTopUp(), shop));
-        EXPECT_FALSE(QFile::exists(port)) << mode.toStdString();
+        EXPECT_FALSE(ReceiptPrint::printTopUp(nullptr, memberTopUp(), shop).sent);
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(printer.take(200).isEmpty());
+    EXPECT_TRUE(messages.messages.empty()) << "the caller says what happened";
 
-    // A port failure reaches the caller.
+    // A port failure reaches the caller, in words.
     shop.mode = QStringLiteral("并口小票");
-    ReceiptText::setPortPath(dir.filePath(QStringLiteral("missing/lp0")));
-    EXPECT_FALSE(ReceiptPrint::printTopUp(nullptr, memberTopUp(), shop));
+    ReceiptText::setPortPath(path("missing/lp0"));
+    const ReceiptPrint::Printed failed = ReceiptPrint::printTopUp(nullptr, memberTopUp(), shop);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.error.contains(path("missing/lp0")));
 }
 
 TEST(ReceiptPrintMode, FormModesPrintTheirFormWithTheShopTexts)
@@ -213,9 +314,14 @@ TEST(ReceiptPrintMode, FormModesPrintTheirFormWithTheShopTexts)
         QString mode;
         double width;
     } cases[] = {{"USB口小票1", 57}, {"USB口小票2", 57}, {"普通单据", 241}};
+    // Job names tell the documents apart in the print queue.
+    EXPECT_EQ(ReceiptForms::jobName(memberBill()).toStdString(), "消费单 XS202612120001");
     for (const auto &c : cases) {
-        const ReceiptPrint::ShopSettings shop{c.mode, QStringLiteral("本店抬头"), QStringLiteral("单据脚注"), QString(),
-                                              QStringLiteral("小票脚注"), QString(), QString()};
+        ReceiptPrint::ShopSettings shop;
+        shop.mode = c.mode;
+        shop.heading = QStringLiteral("本店抬头");
+        shop.billFooter1 = QStringLiteral("单据脚注");
+        shop.receiptFooter1 = QStringLiteral("小票脚注");
         printed.clear();
         printerWorks = true;
         EXPECT_TRUE(ReceiptPrint::printBill(nullptr, memberBill(), shop)) << c.mode.toStdString();

@@ -246,7 +246,7 @@ TEST_F(Preview, PrinterFailureIsShown)
     w.setReport(pagesOf(1));
     click(w, "SB7");
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(s(messages.lastText()), "打印机脱机");
+    EXPECT_EQ(s(messages.lastText()), "没有打印：打印机脱机。");
 }
 
 TEST_F(Preview, CloseEscapeAndTheContextMenuCloseTheWindow)

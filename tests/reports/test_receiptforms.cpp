@@ -97,7 +97,7 @@ TEST(ReceiptForms, NarrowBillShowsAmountsWithOneDecimalAndTheMember)
         const Rpt::Command heading = r.pages[0].find("QRLdw")[0];
         EXPECT_DOUBLE_EQ(heading.rect.width(), form == ReceiptForm::Narrow ? 48 : 57);
         EXPECT_TRUE(heading.align & Qt::AlignHCenter);
-        EXPECT_TRUE(r.printerPaper);
+        EXPECT_EQ(r.paper, Rpt::Paper::Roll);
     }
 }
 
@@ -151,9 +151,9 @@ TEST(ReceiptForms, FullSizeBillBoxesTheLinesAndWritesTheTotalInCapitals)
     }
 }
 
-TEST(ReceiptForms, LongBillsContinueOnMorePagesWithTheTitleOnlyFirst)
+TEST(ReceiptForms, LongFullSizeBillsContinueOnMorePagesWithTheTitleOnlyFirst)
 {
-    for (ReceiptForm form : {ReceiptForm::Narrow, ReceiptForm::FullSize}) {
+    for (ReceiptForm form : {ReceiptForm::FullSize}) {
         BillReceipt b = sampleBill();
         b.lines.clear();
         for (int i = 0; i < 25; ++i)
@@ -240,7 +240,7 @@ struct Printing : ::testing::Test
     }
 };
 
-TEST_F(Printing, FormsGoToTheDefaultPrinterAndFailuresAreShown)
+TEST_F(Printing, FormsGoToThePrinterOnTheirOwnPaperAndFailuresAreTold)
 {
     QList<Rpt::Rendered> sent;
     bool works = true;
@@ -250,24 +250,54 @@ TEST_F(Printing, FormsGoToTheDefaultPrinterAndFailuresAreShown)
             *error = QStringLiteral("打印机缺纸");
         return works;
     });
-    EXPECT_TRUE(printBillForm(sampleBill(), ReceiptForm::Narrow, nullptr));
-    EXPECT_TRUE(printTopUpForm(sampleTopUp(), ReceiptForm::FullSize, nullptr));
+    EXPECT_TRUE(printBillForm(sampleBill(), ReceiptForm::Narrow));
+    EXPECT_TRUE(printTopUpForm(sampleTopUp(), ReceiptForm::FullSize));
     EXPECT_TRUE(messages.messages.empty());
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0].paperMm, QSizeF(57, 74));
+    EXPECT_EQ(sent[0].paper, Rpt::Paper::Roll);
+    EXPECT_EQ(sent[0].paperMm.width(), 57);
+    EXPECT_EQ(s(sent[0].title), "消费单 XS202612120001");
+    EXPECT_EQ(sent[1].paper, Rpt::Paper::ContinuousForm);
     EXPECT_EQ(sent[1].paperMm, QSizeF(241, 93));
+    EXPECT_EQ(s(sent[1].title), "充值单 8001 张三");
 
     works = false;
-    EXPECT_FALSE(printBillForm(sampleBill(), ReceiptForm::FullSize, nullptr));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(s(messages.lastText()), "打印机缺纸");
+    const Rpt::Printers::Outcome o = printBillForm(sampleBill(), ReceiptForm::FullSize);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(s(o.error), "打印机缺纸");
+    EXPECT_TRUE(messages.messages.empty()) << "the caller says it, once the bill is saved";
 }
 
-TEST_F(Printing, WithoutAnyPrinterTheFormFails)
+// A receipt is one page of the roll as long as its content, whatever the
+// number of lines: nothing moves to a second page.
+TEST(RollReceipt, IsOnePageAsLongAsItsLines)
 {
-    Rpt::Printers::setAvailableHandler([] { return false; });
-    EXPECT_FALSE(printTopUpForm(sampleTopUp(), ReceiptForm::Narrow, nullptr));
-    EXPECT_EQ(s(messages.lastText()), "找不到打印机，请安装打印机！");
+    double previous = 0;
+    for (const int lines : {2, 40}) {
+        BillReceipt b = sampleBill();
+        b.lines.clear();
+        for (int i = 0; i < lines; ++i)
+            b.lines.append({QStringLiteral("项目%1").arg(i + 1), QStringLiteral("次"), m("1"), m("10"), m("10")});
+        for (const ReceiptForm form : {ReceiptForm::Narrow, ReceiptForm::NarrowNoMargins}) {
+            const Rpt::Rendered r = ReceiptForms::layOutBill(b, form);
+            ASSERT_EQ(r.pageCount(), 1) << lines;
+            EXPECT_EQ(r.paperMm.width(), 57);
+            const Rpt::Page page = r.pages.first();
+            // Everything from the heading to the last footer, and no room to spare.
+            EXPECT_FALSE(page.find("dybz4").isEmpty()) << lines;
+            EXPECT_EQ(page.find("ppgg").size(), lines);
+            double bottom = 0;
+            for (const Rpt::Command &c : page.commands)
+                bottom = std::max(bottom, c.kind == Rpt::Command::Kind::Text ? c.rect.bottom() : c.line.y2());
+            EXPECT_NEAR(bottom, r.paperMm.height(), 0.01) << lines;
+        }
+        const double length = ReceiptForms::layOutBill(b, ReceiptForm::Narrow).paperMm.height();
+        EXPECT_GT(length, previous);
+        previous = length;
+    }
+    const Rpt::Rendered topUp = ReceiptForms::layOutTopUp(sampleTopUp(), ReceiptForm::Narrow);
+    EXPECT_EQ(topUp.pageCount(), 1);
+    EXPECT_LT(topUp.paperMm.height(), 70);
 }
 
 TEST_F(Printing, FullSizeBillPreviews)

@@ -5,6 +5,7 @@
 #include "db/changes.h"
 
 #include "reports/Udypreview1.h"
+#include "reports/reportengine.h"
 #include "sales/Ucxxsd1.h"
 #include "sales/Ullxsd1.h"
 #include "sales/Uxsfx1.h"
@@ -134,6 +135,55 @@ TEST_F(BillWindowTest, QueryFindsExactlyWhatItSays)
     query([](TFcxxsd1 &q) { q.ComboBox1->setCurrentIndex(2); });
     EXPECT_EQ(list().panelText(2), QStringLiteral("3"));
     EXPECT_EQ(list().panelText(3), QStringLiteral("165"));
+}
+
+// The browse window's 打印 prints the bill's receipt again as the shop
+// prints receipts, with the payments the checkout settled, marked as printed
+// again; a failure is said.
+TEST_F(BillWindowTest, ReprintingAPaidBillShowsItsSettledPayments)
+{
+    const QString paid = QStringLiteral("XS202403080003");
+    line(paid, "A001", "1", "85", "8.5");
+    ASSERT_TRUE(Posting::checkout(dm->ADOC1, header({paid}), Posting::Mode::New,
+                                  {Money::parse(u"85"), Money::parse(u"50"), Money::parse(u"50")})
+                    .ok());
+    exec("update danwei set dy = 'USB口小票1'");
+    ASSERT_TRUE(DM1->reopenSettings());
+    TFxsgl1 &w = list();
+    query([](TFcxxsd1 &) {});
+    ASSERT_TRUE(w.dataset()->locate(QStringLiteral("dh"), paid));
+    click(&w, "SB55");
+    TFllxsd1 *b = find<TFllxsd1>();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->dh->text(), paid);
+
+    QList<Rpt::Rendered> sent;
+    bool works = true;
+    Rpt::Printers::setPrintHandler([&](const Rpt::Rendered &r, QString *error) {
+        sent << r;
+        if (!works)
+            *error = QStringLiteral("打印机“小票机”现在不接受打印任务");
+        return works;
+    });
+    b->BB5->click();
+    works = false;
+    b->BB5->click();
+    Rpt::Printers::setPrintHandler({});
+    ASSERT_EQ(sent.size(), 2);
+    const Rpt::Rendered &r = sent[0];
+    EXPECT_EQ(r.paper, Rpt::Paper::Roll);
+    EXPECT_EQ(s(r.title), s(QStringLiteral("消费单 %1（补打）").arg(paid)));
+    const auto text = [&](const char *item) {
+        const QList<Rpt::Command> c = r.pages.first().find(QString::fromLatin1(item));
+        return c.isEmpty() ? std::string() : s(c.first().text);
+    };
+    EXPECT_EQ(text("QRLdh2"), s(paid + QStringLiteral("（补打）")));
+    EXPECT_EQ(text("QRLyf2"), "85.0");
+    EXPECT_EQ(text("QRLsf2"), "50.0");
+    EXPECT_EQ(text("QRLxj2"), "50.0");
+    EXPECT_EQ(text("QRLzl2"), "15.0");
+    EXPECT_EQ(msgs.lastText(),
+              QStringLiteral("单据 %1 没有补打：打印机“小票机”现在不接受打印任务。").arg(paid));
 }
 
 TEST_F(BillWindowTest, TheBrowseWindowShowsAndPagesThroughTheListedBills)

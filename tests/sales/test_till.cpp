@@ -3,7 +3,9 @@
 #include "tillfixture.h"
 
 #include "members/Ukh1.h"
+#include "reports/receiptport.h"
 #include "reports/receipttext.h"
+#include "support/privatecups.h"
 #include "sales/Uxgxsmx1.h"
 #include "sales/Uxzxs1.h"
 #include "widgets/datagrid.h"
@@ -11,6 +13,8 @@
 #include "widgets/picker.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -262,27 +266,100 @@ TEST_F(TillTest, AtTheDailyLimitNoSecondBillIsSavedUnderTheOldNumber)
     EXPECT_FALSE(till->isVisible());
 }
 
-TEST_F(TillTest, AFailedPrintSavesNothing)
+// The bill is saved first and printed after: a port that is missing or does
+// not answer leaves the bill booked, says what failed and how to reprint,
+// and the checkout closes as after any sale.
+TEST_F(TillTest, AFailedPrintLeavesTheBillBookedAndSaysSo)
 {
-    sellA001To1001();
     exec("update danwei set dy = '并口小票'");
     ASSERT_TRUE(DM1->reopenSettings());
-    ReceiptText::setPortPath(db.folder() + QStringLiteral("/no/such/port"));
-    const QStringList before = everything();
-    bool stayed = false;
-    Modal::setHandler([&](QDialog &d) {
-        auto &z = dynamic_cast<TFzhaoling1 &>(d);
-        EXPECT_TRUE(z.CheckBox1->isChecked());
-        z.BitBtn1->click();
-        stayed = z.isVisible() && !z.isPosted();
-        return int(QDialog::Rejected);
-    });
-    till->BB4->click();
-    Modal::setHandler({});
+    ReceiptPort::setTimeoutMs(500);
+    const QString fifo = db.folder() + QStringLiteral("/lp0");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const struct
+    {
+        QString port;
+        const char *says;
+    } cases[] = {
+        {db.folder() + QStringLiteral("/no/such/port"), "找不到小票打印机"},
+        {fifo, "小票打印机没有响应"},
+    };
+    for (const auto &c : cases) {
+        sellA001To1001();
+        const QString dh = till->dh->text();
+        ReceiptText::setPortPath(c.port);
+        bool posted = false;
+        msgs.clear();
+        checkout([&](TFzhaoling1 &z) {
+            z.CheckBox1->setChecked(true);
+            z.BitBtn1->click();
+            posted = z.isPosted();
+        });
+        EXPECT_TRUE(posted) << c.says;
+        EXPECT_EQ(rows("select shbj from xsglz where dh = :dh", {{":dh", dh}}), QStringList{"已审核"});
+        const QString said = msgs.lastText();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("单据 %1 已保存，但小票没有打印：%2").arg(dh, QString::fromUtf8(c.says))))
+            << s(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("补打"))) << s(said);
+        EXPECT_FALSE(QFileInfo(c.port).isFile()) << "the port is never created as a file";
+    }
     ReceiptText::setPortPath({});
-    EXPECT_TRUE(stayed);
-    EXPECT_FALSE(msgs.messages.empty());
-    EXPECT_EQ(everything(), before);
+    ReceiptPort::setTimeoutMs(0);
+}
+
+// Through the print service: the receipt comes out on the receipt printer,
+// one page the roll's width; a queue that refuses jobs or a service that is
+// not running leaves the bill booked and says so.
+TEST_F(TillTest, ReceiptsThroughThePrintServiceNeverStopTheSale)
+{
+    PrivateCups cups;
+    QString error;
+    ASSERT_TRUE(cups.start(&error)) << s(error);
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("roll"), &error, QStringLiteral("58x210mm"))) << s(error);
+    exec("update danwei set dy = 'USB口小票1', xpdyj = 'roll'");
+    ASSERT_TRUE(DM1->reopenSettings());
+    const struct
+    {
+        const char *what;
+        std::function<void()> arrange;
+        const char *says; // empty: printed
+    } cases[] = {
+        {"printing", [] {}, ""},
+        {"refusing jobs", [&] { ASSERT_TRUE(cups.admin(QStringLiteral("cupsreject"), {QStringLiteral("roll")})); },
+         "打印机“roll”现在不接受打印任务"},
+        {"service stopped", [&] { cups.stop(); }, "系统的打印服务（CUPS）没有运行"},
+    };
+    for (const auto &c : cases) {
+        c.arrange();
+        sellA001To1001();
+        const QString dh = till->dh->text();
+        bool posted = false;
+        msgs.clear();
+        checkout([&](TFzhaoling1 &z) {
+            z.CheckBox1->setChecked(true);
+            z.SpeedButton1->click(); // what the card does not cover, in cash
+            z.BitBtn1->click();
+            posted = z.isPosted();
+        });
+        EXPECT_TRUE(posted) << c.what;
+        EXPECT_EQ(rows("select shbj from xsglz where dh = :dh", {{":dh", dh}}), QStringList{"已审核"}) << c.what;
+        if (!*c.says) {
+            EXPECT_TRUE(msgs.messages.empty()) << s(msgs.lastText());
+            cups_job_t *jobs = nullptr;
+            const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "roll", 0, CUPS_WHICHJOBS_ALL);
+            ASSERT_EQ(n, 1);
+            EXPECT_EQ(s(QString::fromUtf8(jobs[0].title)), s(QStringLiteral("消费单 ") + dh));
+            const int job = jobs[0].id;
+            cupsFreeJobs(n, jobs);
+            const PrivateCups::Pdf pdf = cups.printed(QStringLiteral("roll"), job);
+            EXPECT_EQ(pdf.pages, 1);
+            EXPECT_NEAR(pdf.pageMm.width(), 58, 0.6);
+        } else {
+            EXPECT_TRUE(msgs.lastText().startsWith(
+                QStringLiteral("单据 %1 已保存，但小票没有打印：%2").arg(dh, QString::fromUtf8(c.says))))
+                << c.what << ": " << s(msgs.lastText());
+        }
+    }
 }
 
 TEST_F(TillTest, ChecksBeforeSavingStopWithTheirMessage)
