@@ -328,6 +328,9 @@ public:
             return false;
         }
         PQsetClientEncoding(m_conn, "UTF8");
+        // The server's notices ("already exists, skipping") are not the
+        // operator's business.
+        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
         // A lock held by another till is waited for as long as on the file.
         if (!run(QStringLiteral("set lock_timeout = %1").arg(Connection::busyTimeout()))
             || !run(QStringLiteral("create table if not exists %1 (jm text primary key, sj timestamptz not null "
