@@ -2,8 +2,11 @@
 #include "startup.h"
 #include "translations.h"
 
+#include "core/shopfolder.h"
 #include "core/tracelog.h"
+#include "db/connection.h"
 #include "widgets/fonts.h"
+#include "widgets/msg.h"
 
 #include <QApplication>
 
@@ -16,14 +19,23 @@ int main(int argc, char *argv[])
     Fonts::applyApplicationFont();
     installQtTranslations();
 
-    // The run log in the program's folder: errors, database failures and a
+    // The shop's folder: made ready on the first start (a new shop gets its
+    // database and templates there).
+    const QString shop = ShopFolder::path();
+    QString error;
+    if (!ShopFolder::prepare(shop, ShopFolder::dataFolder(), &Connection::createDatabase, &error)) {
+        Msg::error(nullptr, error);
+        return 1;
+    }
+
+    // The run log in the shop's folder: errors, database failures and a
     // backtrace should the program end unexpectedly.
-    const TraceLog::Start trace = TraceLog::start(QCoreApplication::applicationDirPath());
+    const TraceLog::Start trace = TraceLog::start(shop);
     TraceLog::installCrashHandlers();
 
     int code = 0;
     {
-        Startup startup;
+        Startup startup(shop);
         startup.setLastRun(trace.lastRunAbnormal, trace.logPath);
         switch (startup.run()) {
         case Startup::Result::Running:
