@@ -8,12 +8,16 @@
 #include <QSet>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+class Engine;
+class Statement;
 
-// The one connection to the shop's encrypted database file. It opens with the
-// key built into the program, never creates a file when opening, and is opened
+// The one connection to the shop's data: the encrypted database file (the
+// default) or a database on a PostgreSQL server, named by its source: a file
+// path, or a "postgresql://" address. A file opens with the key built into
+// the program and is never created by opening. The connection is opened
 // again on demand by the next query after it was closed.
 class Connection
 {
@@ -24,7 +28,8 @@ public:
     // cannot be read (a statement met it).
     // Busy: another program on the same data held the write lock for longer
     // than the wait (busyTimeout()); nothing was written.
-    enum class Error { None, Missing, NotADatabase, ReadOnly, TooNew, UpgradeFailed, Damaged, Busy, Failed };
+    // Lost: the server cannot be reached or the connection to it broke.
+    enum class Error { None, Missing, NotADatabase, ReadOnly, TooNew, UpgradeFailed, Damaged, Busy, Lost, Failed };
 
     // What the operator is told when another program keeps the data busy.
     static QString busyText() { return QStringLiteral("另一个收银窗口正在保存数据，请稍后再试。"); }
@@ -36,13 +41,20 @@ public:
     // How many times this program has waited for another's lock.
     static qint64 busyWaits();
 
+    // What the operator is told when the server cannot be reached.
+    static QString lostText() { return QStringLiteral("与数据库服务器的连接已断开，请检查网络和服务器后再试。"); }
+
     explicit Connection(const QString &path = {});
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // The source: a file path or a server address.
     QString path() const { return m_path; }
     void setPath(const QString &path);
+    // Whether a source names a server database rather than a file.
+    static bool isServerSource(const QString &source);
+    bool isServer() const { return isServerSource(m_path); }
 
     // Opens the file; false with error() set when it is missing, not a
     // database of this program (another key, damaged, not a database at all)
@@ -53,7 +65,7 @@ public:
     // that inspects a backup or an older file without changing it.
     void setUpgradeOnOpen(bool upgrade) { m_upgradeOnOpen = upgrade; }
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_engine != nullptr; }
     // Opens when closed; true when open afterwards.
     bool ensureOpen();
 
@@ -72,6 +84,11 @@ public:
     // or other expression: "select sum(je) as je ...", {"je"}).
     std::optional<SqlValue> scalar(const QString &sql, const Bindings &bindings = {},
                                    const QStringList &numberColumns = {});
+    // The first `limit` rows of a look-up's result, each field as its table
+    // declares it (amount columns as amounts); nullopt on failure. Lighter
+    // than a Dataset, for the look-ups a till makes at every key.
+    std::optional<std::vector<std::vector<SqlValue>>> rows(const QString &sql, const Bindings &bindings,
+                                                           int limit);
     // Rows changed by the last statement.
     int changes() const;
     qint64 lastInsertId() const;
@@ -94,22 +111,35 @@ public:
     bool copyTo(const QString &target);
 
     // Writes a new database at `path` with every table and built-in row. Fails
-    // when the file exists; the file appears whole or not at all.
+    // when the file exists; the file appears whole or not at all. For a
+    // server address: fills the empty database there, and fails when it
+    // holds tables already.
     static bool createDatabase(const QString &path, QString *errorText = nullptr);
 
-    // For the engine only: a prepared statement from the cache, reset and
-    // bound; nullptr on failure with the error recorded (the checks above).
-    sqlite3_stmt *prepare(const QString &sql, const Bindings &bindings);
+    // The schema version of the open database; -1 when it cannot be read.
+    int schemaVersion();
+    // The statement that records the schema version (inside an upgrade).
+    QString schemaVersionStatement(int version) const;
+    // The number of tables in the open database; -1 when it cannot be read.
+    int tableCount();
+    bool hasTable(const QString &table);
+
+    // Tables whose writes are not announced: the change counters themselves
+    // and the list of running programs, which every program refreshes each
+    // minute.
+    static bool unannounced(const QString &table);
+
+    // For the engine only: a prepared statement from the cache, bound and
+    // ready to step (the caller resets it when done); nullptr on failure
+    // with the error recorded (the checks above). Notes the tables the
+    // statement writes.
+    Statement *prepare(const QString &sql, const Bindings &bindings);
     // The checks of prepare() without binding values; false with the error
     // recorded.
     bool check(const QString &sql, const Bindings &bindings);
     // Records the engine's last error after `what`: Damaged when the engine
-    // met a damaged page, Failed otherwise.
+    // met a damaged page, Busy, Lost or Failed otherwise.
     void recordError(const QString &what);
-    sqlite3 *handle() const { return m_db; }
-
-    // For the engine only: notes the tables a statement about to run writes.
-    void noteWrites(sqlite3_stmt *stmt);
 
 private:
     friend class Transaction;
@@ -124,20 +154,21 @@ private:
     bool execAlone(const QString &sql, const Bindings &bindings);
 
     void clearCache();
-    sqlite3_stmt *cached(const QString &sql);
+    Statement *cached(const QString &sql);
+    void noteWrites(const Statement *stmt);
+    void noteRow(const char *table, qint64 id);
+    void fail(Error kind, const QString &text);
 
     QString m_path;
-    sqlite3 *m_db = nullptr;
+    std::unique_ptr<Engine> m_engine;
     bool m_upgradeOnOpen = true;
     Error m_error = Error::None;
     QString m_errorText;
     int m_txDepth = 0;
     int m_savepointSerial = 0;
     // Prepared statements by their text, with the time of their last use.
-    QHash<QString, std::pair<sqlite3_stmt *, quint64>> m_cache;
+    std::unordered_map<QString, std::pair<std::unique_ptr<Statement>, quint64>> m_cache;
     quint64 m_useClock = 0;
-    // The tables each cached statement writes (learnt when it is prepared).
-    QHash<sqlite3_stmt *, QStringList> m_writes;
     // Tables written, with the rows when few, since the outer transaction began.
     QHash<QString, QSet<qint64>> m_written;
     // The change counters as last seen, and the file's data version then.
@@ -147,7 +178,6 @@ private:
     int m_lastChanges = -1;
     qint64 m_lastInsert = -1;
     int m_hasCounters = -1;
-    friend void noteRow(void *, int, const char *, const char *, long long);
 };
 
 // A unit of work that is undone unless committed. Transactions nest: an inner

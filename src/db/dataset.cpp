@@ -10,39 +10,9 @@
 #include <utility>
 #include <numeric>
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
+#include "engine.h"
 
 namespace {
-
-void storeColumn(RowStore &rows, sqlite3_stmt *stmt, int col, bool number)
-{
-    switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_NULL:
-        rows.addNull();
-        return;
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(stmt, col);
-        number ? rows.addMoney(v) : rows.addInteger(v);
-        return;
-    }
-    case SQLITE_FLOAT:
-        rows.addReal(sqlite3_column_double(stmt, col));
-        return;
-    default: {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-        const int bytes = sqlite3_column_bytes(stmt, col);
-        if (number) {
-            const Money m = Money::parse(QString::fromUtf8(t, bytes));
-            if (m.isValid()) {
-                rows.addMoney(m.raw());
-                return;
-            }
-        }
-        rows.addText(t, bytes);
-    }
-    }
-}
 
 // Two values of one column are the same value (an amount read as text or as
 // a number compares as the amount).
@@ -159,18 +129,16 @@ bool Dataset::failFromEngine()
 
 bool Dataset::fetch(const QString &sql, const Bindings &bindings, Columns &columns, RowStore &rows)
 {
-    sqlite3_stmt *stmt = m_c.prepare(sql, bindings);
+    Statement *stmt = m_c.prepare(sql, bindings);
     if (!stmt)
         return failFromEngine();
-    const int n = sqlite3_column_count(stmt);
+    const int n = stmt->columnCount();
     // The columns of a statement are worked out once.
     if (columns.sql != sql || columns.names.size() != n) {
         columns = Columns{sql, {}, {}, {}};
         for (int i = 0; i < n; ++i) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-            const char *decl = sqlite3_column_decltype(stmt, i);
-            const bool number = decl ? qstrnicmp(decl, "fixed4int", 9) == 0
-                                     : m_numberColumns.contains(name, Qt::CaseInsensitive);
+            const QString name = stmt->columnName(i);
+            const bool number = stmt->tableAmount(i).value_or(m_numberColumns.contains(name, Qt::CaseInsensitive));
             columns.names << name;
             columns.number << number;
             const QString key = name.toLower();
@@ -182,16 +150,16 @@ bool Dataset::fetch(const QString &sql, const Bindings &bindings, Columns &colum
     std::vector<char> numberFlags(n);
     for (int i = 0; i < n; ++i)
         numberFlags[i] = columns.number[i];
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    Statement::Step step;
+    while ((step = stmt->step()) == Statement::Step::Row) {
         for (int i = 0; i < n; ++i)
-            storeColumn(rows, stmt, i, numberFlags[i]);
+            stmt->store(rows, i, numberFlags[i]);
         rows.endRow();
     }
-    const bool ok = rc == SQLITE_DONE;
+    const bool ok = step == Statement::Step::Done;
     if (!ok)
         m_c.recordError(QStringLiteral("查询失败"));
-    sqlite3_reset(stmt);
+    stmt->reset();
     return ok ? true : failFromEngine();
 }
 

@@ -143,6 +143,12 @@ std::optional<QString> take(Connection &c, Kind kind, const QDate &today, QStrin
     Transaction tx(c);
     if (!tx.isActive())
         return failed(c, error);
+    // The day's counter is locked before it is read: another till taking a
+    // number of the same kind waits until this posting ends (on the file the
+    // transaction holds the whole file already).
+    if (!c.exec(QStringLiteral("update djjs set js = js where zl = :zl and rq = :rq"),
+                {{":zl", prefix(kind)}, {":rq", day}}))
+        return failed(c, error);
     const auto last = lastCounter(c, kind, day);
     const auto stored = storedLast(c, kind, day);
     if (!last || !stored)

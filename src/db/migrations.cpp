@@ -227,10 +227,10 @@ int currentVersion()
 
 int fileVersion(Connection &c)
 {
-    const auto v = c.scalar(QStringLiteral("pragma user_version"));
-    if (!v)
+    const int v = c.schemaVersion();
+    if (v < 0)
         return -1;
-    return std::max<qint64>(1, v->toInteger());
+    return std::max(1, v);
 }
 
 QString tooNewText()
@@ -258,14 +258,36 @@ Result upgrade(Connection &c)
     }
     // An empty file holds no schema to upgrade: it is left alone, and what
     // opens it finds none of the tables.
-    const auto tables = c.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'"));
-    if (tables && tables->toInteger() == 0) {
+    if (c.tableCount() == 0) {
         r.status = Status::Current;
         return r;
     }
     const QString untouched = QStringLiteral("数据文件没有任何改动。");
     if (c.inTransaction()) {
         r.message = QStringLiteral("数据文件升级失败：有未完成的事务。") + untouched;
+        return r;
+    }
+    if (c.isServer()) {
+        // The server's schema changes inside one transaction, which undoes
+        // every step when one fails. Its database began at a version that
+        // has the change counters, so no step before that one runs there.
+        QString refusal;
+        bool ok;
+        {
+            Transaction tx(c);
+            ok = tx.isActive();
+            for (const Step &step : steps())
+                if (ok && step.version > from)
+                    ok = step.run(c, &refusal);
+            ok = ok && c.exec(c.schemaVersionStatement(currentVersion()));
+            ok = ok && tx.commit();
+        }
+        if (!ok) {
+            r.status = refusal.isEmpty() ? Status::Failed : Status::Refused;
+            r.message = refusal.isEmpty() ? QStringLiteral("数据库升级失败：%1。").arg(c.errorText()) : refusal;
+            return r;
+        }
+        r.status = Status::Current;
         return r;
     }
     // The file itself is only ever replaced whole: the steps run on a copy
@@ -296,7 +318,7 @@ Result upgrade(Connection &c)
             for (const Step &step : steps())
                 if (ok && step.version > from)
                     ok = step.run(w, &refusal);
-            ok = ok && w.exec(QStringLiteral("pragma user_version = %1").arg(currentVersion()));
+            ok = ok && w.exec(w.schemaVersionStatement(currentVersion()));
             ok = ok && tx.commit();
         }
         if (!ok)

@@ -28,9 +28,14 @@ struct Table
 const std::vector<Table> &tables();
 const Table *table(const QString &name);
 
+// The two engines' words for the same tables.
+enum class Dialect { File, Server };
+
 // Statements that create every table and index of a new database, at the
-// newest version of the schema (migrations.h).
-QStringList createStatements();
+// newest version of the schema (migrations.h). On the server, amounts are
+// the domain "fixed4int" over a 64-bit integer (created before the tables),
+// and every text sorts by its bytes, as on the file.
+QStringList createStatements(Dialect dialect = Dialect::File);
 
 // The operator who always exists and whose rights cannot be changed.
 inline const QString AdminName = QStringLiteral("系统管理员");

@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QStringList>
 
+#include <QSet>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,26 @@ bool runningByLock(int fd, const Till &t)
     return seen.isValid() && seen.secsTo(Clock::now()) < StaleAfter;
 }
 
+// On a server, a running program holds a lock of the server's own for its
+// row (class ServerLockClass, object its id) as long as its connection lives.
+constexpr int ServerLockClass = 5417;
+
+// The ids whose server lock some connection holds.
+std::optional<QSet<qint64>> serverHeld(Connection &c)
+{
+    Dataset q(c, QString());
+    if (!q.setStatement(QStringLiteral("select objid from pg_locks where locktype = 'advisory' and granted "
+                                       "and classid = :k and database = (select oid from pg_database "
+                                       "where datname = current_database())"),
+                        {{":k", qint64(ServerLockClass)}})
+        || !q.open())
+        return std::nullopt;
+    QSet<qint64> held;
+    for (q.first(); !q.eof(); q.next())
+        held.insert(q.value(QStringLiteral("objid")).toInteger());
+    return held;
+}
+
 } // namespace
 
 QString computerName()
@@ -98,9 +119,12 @@ bool Presence::start(Connection &c, QString *error)
         return true;
     if (!c.ensureOpen())
         return fail(c.errorText());
-    m_fd = openLockFile(c.path());
-    if (m_fd < 0 || !lockByte(m_fd, 0, false))
-        return fail(QStringLiteral("无法写入文件：%1").arg(lockPath(c.path())));
+    const bool server = c.isServer();
+    if (!server) {
+        m_fd = openLockFile(c.path());
+        if (m_fd < 0 || !lockByte(m_fd, 0, false))
+            return fail(QStringLiteral("无法写入文件：%1").arg(lockPath(c.path())));
+    }
     Transaction tx(c);
     if (!tx.isActive())
         return fail(c.errorText());
@@ -110,9 +134,15 @@ bool Presence::start(Connection &c, QString *error)
                  {":kssj", now}, {":zhsj", now}}))
         return fail(c.errorText());
     const qint64 id = c.lastInsertId();
-    // The row's byte is taken before the row is seen by others.
-    if (!lockByte(m_fd, off_t(id) + 1, true))
+    // The row's lock is taken before the row is seen by others.
+    if (server) {
+        const auto locked = c.scalar(QStringLiteral("select pg_try_advisory_lock(:k, cast(:id as integer))"),
+                                     {{":k", qint64(ServerLockClass)}, {":id", id}});
+        if (!locked || locked->toInteger() != 1)
+            return fail(locked ? QStringLiteral("无法锁定收银台%1").arg(id) : c.errorText());
+    } else if (!lockByte(m_fd, off_t(id) + 1, true)) {
         return fail(QStringLiteral("无法锁定文件：%1").arg(lockPath(c.path())));
+    }
     if (!tx.commit())
         return fail(c.errorText());
     m_id = id;
@@ -131,8 +161,12 @@ bool Presence::heartbeat(Connection &c, const QString &operatorName)
 
 void Presence::stop(Connection &c)
 {
-    if (m_id > 0 && c.isOpen())
+    if (m_id > 0 && c.isOpen()) {
         c.exec(QStringLiteral("delete from syj where id = :id"), {{":id", m_id}});
+        if (c.isServer())
+            c.scalar(QStringLiteral("select pg_advisory_unlock(:k, cast(:id as integer))"),
+                     {{":k", qint64(ServerLockClass)}, {":id", m_id}});
+    }
     m_id = 0;
     if (m_fd >= 0)
         ::close(m_fd);
@@ -159,7 +193,10 @@ std::optional<std::vector<Till>> all(Connection &c)
     Dataset q(c, QStringLiteral("syj"));
     if (!q.setStatement(QStringLiteral("select id, jqm, jc, czy, kssj, zhsj from syj order by id")) || !q.open())
         return std::nullopt;
-    const int fd = openLockFile(c.path());
+    std::optional<QSet<qint64>> held;
+    if (c.isServer() && !(held = serverHeld(c)))
+        return std::nullopt;
+    const int fd = held ? -1 : openLockFile(c.path());
     std::vector<Till> out;
     for (q.first(); !q.eof(); q.next()) {
         Till t{q.id(),
@@ -169,7 +206,7 @@ std::optional<std::vector<Till>> all(Connection &c)
                q.text(QStringLiteral("kssj")),
                q.text(QStringLiteral("zhsj")),
                false};
-        t.running = runningByLock(fd, t);
+        t.running = held ? held->contains(t.id) || (g_current && g_current->id() == t.id) : runningByLock(fd, t);
         out.push_back(t);
     }
     if (fd >= 0)
@@ -206,6 +243,16 @@ bool isRunning(Connection &c, qint64 id)
 
 bool anyOtherProgram(const QString &databasePath)
 {
+    if (Connection::isServerSource(databasePath)) {
+        Connection probe(databasePath);
+        probe.setUpgradeOnOpen(false);
+        const auto held = probe.open() ? serverHeld(probe) : std::nullopt;
+        if (!held)
+            return false;
+        QSet<qint64> others = *held;
+        others.remove(currentId());
+        return !others.isEmpty();
+    }
     const int fd = openLockFile(databasePath);
     if (fd < 0)
         return false;

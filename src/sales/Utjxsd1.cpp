@@ -475,8 +475,8 @@ void TFtjxsd1::loadMember()
         return;
     const auto found = m_lookup->member(hybm->text());
     // A member that cannot be read is not a member that does not exist.
-    if (const Dataset *failed = m_lookup->failedRead())
-        Look::reportReadFailure(this, *failed);
+    if (const auto *failed = m_lookup->failedRead())
+        Look::reportReadFailure(this, failed->text, failed->kind, m_lookup.get());
     m_memberFound = found.has_value();
     if (found) {
         hymc->setText(found->mc);
@@ -515,8 +515,8 @@ void TFtjxsd1::loadMember()
 void TFtjxsd1::findGoods()
 {
     const auto found = m_lookup ? m_lookup->goods(txm->text()) : std::nullopt;
-    if (const Dataset *failed = m_lookup ? m_lookup->failedRead() : nullptr)
-        Look::reportReadFailure(this, *failed);
+    if (const auto *failed = m_lookup ? m_lookup->failedRead() : nullptr)
+        Look::reportReadFailure(this, failed->text, failed->kind, m_lookup.get());
     if (found) {
         lb->setText(found->lb);
         ppgg->setText(found->ppgg);

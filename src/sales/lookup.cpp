@@ -1,36 +1,45 @@
 #include "lookup.h"
 
-bool Lookup::byKey(Dataset &q, const QString &sql, const QString &name, const QString &value)
+std::optional<std::vector<SqlValue>> Lookup::byKey(int kind, const QString &sql, const QString &name,
+                                                   const QString &value)
 {
-    q.setStatement(sql, {{name, value}});
-    const bool read = q.open();
-    m_failedAgain = !read && m_failed == &q;
-    m_failed = read ? nullptr : &q;
-    return read && q.recordCount() == 1;
+    auto rows = m_c.rows(sql, {{name, value}}, 2);
+    const bool read = rows.has_value();
+    m_failedAgain = !read && m_failed && m_failedKind == kind;
+    if (read)
+        m_failed.reset();
+    else
+        m_failed = Failure{m_c.errorText(), m_c.error() == Connection::Error::None ? Connection::Error::Failed
+                                                                                     : m_c.error()};
+    m_failedKind = read ? -1 : kind;
+    if (!read || rows->size() != 1)
+        return std::nullopt;
+    return std::move(rows->front());
 }
 
-Lookup::Lookup(Connection &c) : m_kh(c, QString()), m_sp(c, QString()) {}
+Lookup::Lookup(Connection &c) : m_c(c) {}
 
 std::optional<Lookup::Member> Lookup::member(const QString &cardNumber)
 {
     static const QString sql = QStringLiteral("select mc, dj, ztbj, mm, ye, zk, zjf from kh where bm = :bm limit 2");
-    if (!byKey(m_kh, sql, QStringLiteral(":bm"), cardNumber))
+    static const QString key = QStringLiteral(":bm");
+    const auto r = byKey(0, sql, key, cardNumber);
+    if (!r)
         return std::nullopt;
-    const Dataset &q = m_kh;
-    return Member{q.text(QStringLiteral("mc")), q.text(QStringLiteral("dj")),  q.text(QStringLiteral("ztbj")),
-                  q.text(QStringLiteral("mm")), q.money(QStringLiteral("ye")), q.money(QStringLiteral("zk")),
-                  q.money(QStringLiteral("zjf"))};
+    const auto &v = *r;
+    return Member{v[0].toText(), v[1].toText(), v[2].toText(), v[3].toText(),
+                  v[4].toMoney(), v[5].toMoney(), v[6].toMoney()};
 }
 
 std::optional<BillLines::Goods> Lookup::goods(const QString &code)
 {
     static const QString sql =
         QStringLiteral("select lb, txm, ppgg, dw, ztbj, xj, kcjg, jfjs from sp where txm = :txm limit 2");
-    if (!byKey(m_sp, sql, QStringLiteral(":txm"), code))
+    static const QString key = QStringLiteral(":txm");
+    const auto r = byKey(1, sql, key, code);
+    if (!r)
         return std::nullopt;
-    const Dataset &q = m_sp;
-    return BillLines::Goods{q.text(QStringLiteral("lb")),    q.text(QStringLiteral("txm")),
-                            q.text(QStringLiteral("ppgg")),  q.text(QStringLiteral("dw")),
-                            q.text(QStringLiteral("ztbj")),  q.money(QStringLiteral("xj")),
-                            q.money(QStringLiteral("kcjg")), q.money(QStringLiteral("jfjs"))};
+    const auto &v = *r;
+    return BillLines::Goods{v[0].toText(), v[1].toText(), v[2].toText(),  v[3].toText(),
+                            v[4].toText(), v[5].toMoney(), v[6].toMoney(), v[7].toMoney()};
 }

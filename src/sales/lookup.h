@@ -2,12 +2,10 @@
 
 #include "billlines.h"
 #include "core/money.h"
-#include "db/dataset.h"
+#include "db/connection.h"
 
 #include <QString>
 #include <optional>
-
-class Connection;
 
 // The till's look-ups on a typed card number or code. They run on statements
 // of their own, so that the rows another open window shows (the member list,
@@ -29,17 +27,25 @@ public:
     // The goods with the code, when exactly one row has it.
     std::optional<BillLines::Goods> goods(const QString &code);
 
-    // The look-up whose read failed last (its lastError() says why), or
-    // nullptr when the last look-up read its rows: "not found" is then true.
-    // A read that fails again right after a failed one (the card number
-    // typed on, key by key) gives nullptr too: the fault was reported.
-    const Dataset *failedRead() const { return m_failedAgain ? nullptr : m_failed; }
+    // Why the last look-up could not read its rows, or nullptr when it read
+    // them: "not found" is then true. A read of the same kind that fails
+    // again right after a failed one (the card number typed on, key by key)
+    // gives nullptr too: the fault was reported.
+    struct Failure
+    {
+        QString text;
+        Connection::Error kind;
+    };
+    const Failure *failedRead() const { return m_failed && !m_failedAgain ? &*m_failed : nullptr; }
 
 private:
-    bool byKey(Dataset &q, const QString &sql, const QString &name, const QString &value);
+    // The one row with the key; nullopt when there is none, several, or the
+    // read failed.
+    std::optional<std::vector<SqlValue>> byKey(int kind, const QString &sql, const QString &name,
+                                               const QString &value);
 
-    Dataset m_kh;
-    Dataset m_sp;
-    const Dataset *m_failed = nullptr;
+    Connection &m_c;
+    std::optional<Failure> m_failed;
+    int m_failedKind = -1;
     bool m_failedAgain = false;
 };

@@ -1,5 +1,6 @@
 #include "db/dataset.h"
 #include "support/tempdb.h"
+#include "support/testengine.h"
 
 #include <QSignalSpy>
 #include <functional>
@@ -500,8 +501,15 @@ TEST_F(Members, AnEditWritesOnlyWhatChangedAndNeverOverARowChangedMeanwhile)
     // refuses any write of `ye` stays silent).
     ASSERT_TRUE(list.refresh());
     ASSERT_TRUE(c.exec(QStringLiteral("update kh set lxdh = '138' where bm = '1'")));
-    ASSERT_TRUE(c.exec(QStringLiteral("create trigger no_ye before update of ye on kh "
-                                      "begin select raise(abort, 'ye written'); end")));
+    if (TestEngine::server()) {
+        ASSERT_TRUE(c.exec(QStringLiteral("create function no_ye() returns trigger language plpgsql as "
+                                          "$$ begin raise exception 'ye written'; end $$")));
+        ASSERT_TRUE(c.exec(QStringLiteral("create trigger no_ye before update of ye on kh for each row "
+                                          "execute function no_ye()")));
+    } else {
+        ASSERT_TRUE(c.exec(QStringLiteral("create trigger no_ye before update of ye on kh "
+                                          "begin select raise(abort, 'ye written'); end")));
+    }
     ASSERT_TRUE(list.edit());
     list.set(QStringLiteral("mc"), QStringLiteral("改名"));
     list.set(QStringLiteral("ye"), Money::parse(u"15"));

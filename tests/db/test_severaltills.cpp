@@ -149,13 +149,18 @@ TEST(SeveralTills, ARunningProgramIsSeenAndAGoneOneIsNot)
 {
     TempDb db;
     Connection &c = db.connection();
+    // Two programs, each on its own connection.
+    auto firstConnection = std::make_unique<Connection>(db.path());
+    Connection secondConnection(db.path());
+    ASSERT_TRUE(firstConnection->open());
+    ASSERT_TRUE(secondConnection.open());
     EXPECT_FALSE(Tills::anyOtherProgram(db.path()));
     auto first = std::make_unique<Tills::Presence>();
     Tills::Presence second;
-    ASSERT_TRUE(first->start(c));
-    ASSERT_TRUE(second.start(c));
+    ASSERT_TRUE(first->start(*firstConnection));
+    ASSERT_TRUE(second.start(secondConnection));
     EXPECT_TRUE(Tills::anyOtherProgram(db.path()));
-    ASSERT_TRUE(second.heartbeat(c, QStringLiteral("收银员甲")));
+    ASSERT_TRUE(second.heartbeat(secondConnection, QStringLiteral("收银员甲")));
     auto others = Tills::others(c, first->id());
     ASSERT_TRUE(others && others->size() == 1);
     EXPECT_EQ(others->front().id, second.id());
@@ -164,11 +169,12 @@ TEST(SeveralTills, ARunningProgramIsSeenAndAGoneOneIsNot)
     // The first ends without a word: it is gone at once, and forgotten.
     const qint64 gone = first->id();
     first.reset();
+    firstConnection.reset();
     EXPECT_FALSE(Tills::isRunning(c, gone));
     EXPECT_TRUE(Tills::isRunning(c, second.id()));
     ASSERT_TRUE(Tills::forgetGone(c));
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from syj"))->toInteger(), 1);
-    second.stop(c);
+    second.stop(secondConnection);
     EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from syj"))->toInteger(), 0);
     EXPECT_FALSE(Tills::anyOtherProgram(db.path()));
 }

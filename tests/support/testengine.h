@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Which engine the tests of this run use: the file, or a database on the
+// private server that scripts/test started (SALON_TEST_ENGINE=server, with
+// SALON_TEST_PGHOST and SALON_TEST_PGUSER naming it).
+namespace TestEngine {
+
+bool server();
+// The address of the database `name` on the test server.
+QString serverAddress(const QString &name);
+// A new empty database on the test server; its address.
+QString newServerDatabase();
+// Drops a database made by newServerDatabase() (its connections closed first).
+void dropServerDatabase(const QString &address);
+// A new database at the newest schema with the built-in rows: a copy of one
+// made once per run (a file path, or a server address).
+QString newShopDatabase(const QString &folder);
+
+} // namespace TestEngine
