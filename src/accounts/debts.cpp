@@ -64,14 +64,14 @@ std::optional<Row> readRow(Connection &c, const QString &sql, const Bindings &bi
 // The first debt of the number, as the shop has always taken it.
 std::optional<Row> debtRow(Connection &c, Side side, const QString &dh)
 {
-    return readRow(c, QStringLiteral("select * from %1 where dh = :dh order by id limit 1").arg(debtTable(side)),
+    return readRow(c, c.forUpdate(QStringLiteral("select * from %1 where dh = :dh order by id limit 1").arg(debtTable(side))),
                    {{":dh", dh}}, side, QStringLiteral("qk"));
 }
 
 std::optional<Row> settlementRow(Connection &c, Side side, qint64 id)
 {
-    return readRow(c, QStringLiteral("select * from %1 where id = :id").arg(settlementTable(side)), {{":id", id}},
-                   side, QStringLiteral("je"));
+    return readRow(c, c.forUpdate(QStringLiteral("select * from %1 where id = :id").arg(settlementTable(side))),
+                   {{":id", id}}, side, QStringLiteral("je"));
 }
 
 QString partyColumns(Side side)

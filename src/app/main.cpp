@@ -19,11 +19,23 @@ int main(int argc, char *argv[])
     Fonts::applyApplicationFont();
     installQtTranslations();
 
+    // "--database postgresql://host/db?user=…": this computer works on the
+    // shop's database on a server instead of the file in its folder (the
+    // password comes from the user's ~/.pgpass, never from the command line).
+    QString source;
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--database"));
+    if (at > 0 && at + 1 < args.size())
+        source = args.at(at + 1);
+
     // The shop's folder: made ready on the first start (a new shop gets its
-    // database and templates there).
+    // database file there, unless it works on a server, and its templates).
     const QString shop = ShopFolder::path();
     QString error;
-    if (!ShopFolder::prepare(shop, ShopFolder::dataFolder(), &Connection::createDatabase, &error)) {
+    ShopFolder::CreateDatabase createFile;
+    if (source.isEmpty())
+        createFile = &Connection::createDatabase;
+    if (!ShopFolder::prepare(shop, ShopFolder::dataFolder(), createFile, &error)) {
         Msg::error(nullptr, error);
         return 1;
     }
@@ -36,6 +48,7 @@ int main(int argc, char *argv[])
     int code = 0;
     {
         Startup startup(shop);
+        startup.setDatabaseSource(source);
         startup.setLastRun(trace.lastRunAbnormal, trace.logPath);
         switch (startup.run()) {
         case Startup::Result::Running:

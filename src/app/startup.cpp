@@ -68,6 +68,13 @@ Startup::~Startup()
     m_dm.reset();
 }
 
+QString Startup::databaseSource() const
+{
+    if (!m_source.isEmpty())
+        return m_source;
+    return QDir(m_folder).filePath(databaseFileName());
+}
+
 QString Startup::databaseFileName()
 {
     return ShopFolder::databaseFileName();
@@ -157,7 +164,7 @@ QString Startup::lastRunAbnormalText(const QString &logPath)
 Startup::Fault Startup::openDatabase(QString *detail)
 {
     m_dm.reset();
-    m_dm = std::make_unique<TDM1>(QDir(m_folder).filePath(databaseFileName()));
+    m_dm = std::make_unique<TDM1>(databaseSource());
     *detail = m_dm->errorText();
     if (!m_dm->isReady()) {
         switch (m_dm->ADOC1.error()) {
@@ -178,13 +185,13 @@ Startup::Fault Startup::openDatabase(QString *detail)
     }
     // A damaged page shows only when it is read: read them all now, before
     // the shop works on the file (and takes a damaged list for an empty one).
-    const auto check = m_dm->ADOC1.scalar(QStringLiteral("PRAGMA quick_check"));
+    const auto check = m_dm->ADOC1.integrityCheck(false);
     if (!check && m_dm->ADOC1.error() == Connection::Error::Busy) {
         *detail = m_dm->ADOC1.errorText();
         return Fault::Busy;
     }
-    if (!check || check->toText() != QStringLiteral("ok")) {
-        *detail = check ? check->toText() : m_dm->ADOC1.errorText();
+    if (!check || *check != QStringLiteral("ok")) {
+        *detail = check ? *check : m_dm->ADOC1.errorText();
         return Fault::Damaged;
     }
     return Fault::None;

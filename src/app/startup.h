@@ -46,6 +46,11 @@ public:
 
     Result run();
 
+    // Where this computer's data lives: a server address ("postgresql://…")
+    // given at start; by default the file in the program's folder.
+    void setDatabaseSource(const QString &source) { m_source = source; }
+    QString databaseSource() const;
+
     // The file name of the database in the program's folder.
     static QString databaseFileName();
     // "数据库文件丢失，软件无法运行，请重新复制本软件！": for a file that is
@@ -95,6 +100,7 @@ private:
     void announce();
 
     QString m_folder;
+    QString m_source;
     bool m_lastRunAbnormal = false;
     QString m_logPath;
     std::function<void(int)> m_wait;

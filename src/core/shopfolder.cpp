@@ -104,7 +104,7 @@ bool prepare(const QString &folder, const QString &dataFolder, const CreateDatab
             QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
         }
     }
-    if (isNew) {
+    if (isNew && createDatabase) {
         QString detail;
         if (!createDatabase(database, &detail)) {
             *error = QStringLiteral("无法建立数据库文件“%1”：%2").arg(QDir::toNativeSeparators(database), detail);

@@ -42,7 +42,8 @@ QString dataFolder();
 // only, the database through `createDatabase`. A shop is new when its folder
 // holds neither a database nor a backup; a folder whose database is gone but
 // whose backups are there is left for start-up to report, never given an
-// empty database in its place. False with the reason in `error`.
+// empty database in its place. Without `createDatabase` (a shop working on a
+// database server) no database file is made. False with the reason in `error`.
 using CreateDatabase = std::function<bool(const QString &path, QString *error)>;
 bool prepare(const QString &folder, const QString &dataFolder, const CreateDatabase &createDatabase, QString *error);
 

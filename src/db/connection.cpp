@@ -85,6 +85,22 @@ bool Connection::open()
         fail(failure.kind, failure.text);
         return false;
     }
+    // An empty database on a server is the shop's new one: the first
+    // program that connects to it creates the tables and built-in rows
+    // (another doing the same at that moment wins, and this one uses them).
+    if (isServer() && m_upgradeOnOpen && engine->tableCount() == 0) {
+        engine.reset();
+        QString error;
+        if (!createDatabase(m_path, &error)) {
+            Connection again(m_path);
+            again.setUpgradeOnOpen(false);
+            if (!again.open() || again.tableCount() == 0) {
+                fail(Error::Failed, QStringLiteral("无法在服务器上建立数据库：%1").arg(error));
+                return false;
+            }
+        }
+        return open();
+    }
     engine->setRowObserver([this](const char *table, qint64 id) { noteRow(table, id); });
     m_engine = std::move(engine);
     m_seen.clear();
@@ -159,6 +175,16 @@ bool Connection::hasTable(const QString &table)
     return ensureOpen() && m_engine->hasTable(table);
 }
 
+std::optional<QString> Connection::integrityCheck(bool full)
+{
+    if (!ensureOpen())
+        return std::nullopt;
+    auto out = m_engine->integrityCheck(full);
+    if (!out)
+        recordError(QStringLiteral("检查失败"));
+    return out;
+}
+
 void Connection::clearCache()
 {
     m_cache.clear();
@@ -179,6 +205,12 @@ void Connection::recordError(const QString &what)
 
 Statement *Connection::cached(const QString &sql)
 {
+    // A server that went away and came back: the next statement outside a
+    // transaction connects again (one inside a transaction fails with it).
+    if (m_engine && m_txDepth == 0 && m_engine->lost()) {
+        TraceLog::database(QStringLiteral("与数据库服务器的连接已断开，重新连接"));
+        close();
+    }
     if (!ensureOpen())
         return nullptr;
     auto it = m_cache.find(sql);

@@ -89,6 +89,14 @@ public:
     // than a Dataset, for the look-ups a till makes at every key.
     std::optional<std::vector<std::vector<SqlValue>>> rows(const QString &sql, const Bindings &bindings,
                                                            int limit);
+    // A read of rows that the transaction goes on to change from what it
+    // read (a balance, a stock): on the server the rows stay locked until the
+    // transaction ends, so that another till's posting waits instead of
+    // writing over it; the file's transaction holds the whole file already.
+    QString forUpdate(const QString &select) const
+    {
+        return isServer() ? select + QStringLiteral(" for update") : select;
+    }
     // Rows changed by the last statement.
     int changes() const;
     qint64 lastInsertId() const;
@@ -123,6 +131,10 @@ public:
     // The number of tables in the open database; -1 when it cannot be read.
     int tableCount();
     bool hasTable(const QString &table);
+    // "ok", or what the check of the database found (a damaged page of the
+    // file); nullopt with error() set when the check could not run. `full`
+    // reads every page and index, the quick check less.
+    std::optional<QString> integrityCheck(bool full);
 
     // Tables whose writes are not announced: the change counters themselves
     // and the list of running programs, which every program refreshes each

@@ -143,9 +143,21 @@ std::optional<QString> take(Connection &c, Kind kind, const QDate &today, QStrin
     Transaction tx(c);
     if (!tx.isActive())
         return failed(c, error);
-    // The day's counter is locked before it is read: another till taking a
-    // number of the same kind waits until this posting ends (on the file the
-    // transaction holds the whole file already).
+    // The day's counter row is there, then locked before it is read: another
+    // till taking a number of the same kind waits until this posting ends
+    // (on the file the transaction holds the whole file already). Another
+    // till making the day's row at the same moment wins; its row is used.
+    {
+        Transaction make(c);
+        if (!make.isActive())
+            return failed(c, error);
+        if (c.exec(QStringLiteral("insert into djjs (zl, rq, js) select :zl, :rq, 0 where not exists "
+                                  "(select 1 from djjs where zl = :zl and rq = :rq)"),
+                   {{":zl", prefix(kind)}, {":rq", day}}))
+            make.commit();
+        else
+            make.rollback();
+    }
     if (!c.exec(QStringLiteral("update djjs set js = js where zl = :zl and rq = :rq"),
                 {{":zl", prefix(kind)}, {":rq", day}}))
         return failed(c, error);

@@ -90,6 +90,10 @@ public:
     // programs learn of it at once (empty: they watch for it themselves).
     virtual QString commitNotice() const { return {}; }
 
+    // The connection to the server broke (never for the file): the next
+    // statement outside a transaction connects again.
+    virtual bool lost() const { return false; }
+
     // A number that moves whenever another program committed a change: the
     // caller reads the change counters only then.
     virtual qint64 changeMark() = 0;
@@ -103,6 +107,11 @@ public:
     virtual int tableCount() = 0;
     // Whether the database holds the table.
     virtual bool hasTable(const QString &table) = 0;
+
+    // "ok", or what the engine's check of the database found; nullopt when
+    // the check itself failed. `full`: every page and index, not only the
+    // quick check.
+    virtual std::optional<QString> integrityCheck(bool full) = 0;
 
     // Writes a copy of the database to `target` (see Connection::copyTo).
     virtual bool copyTo(const QString &target, Failure *failure) = 0;
@@ -120,5 +129,7 @@ bool createFile(const QString &path, QString *errorText);
 // Creates every table of an empty server database, at the newest schema
 // version, without the built-in rows. Refuses a database that holds tables.
 bool createServer(const QString &conninfo, QString *errorText);
+// The statements that createServer runs in its transaction.
+QStringList serverSchema();
 
 } // namespace Engines

@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 
@@ -175,7 +176,12 @@ public:
             return;
         }
         case SQLITE_FLOAT:
-            rows.addReal(sqlite3_column_double(m_stmt, col));
+            // An average of amounts: the amount to the nearest unit of the
+            // scaled integer, as on the server.
+            if (number)
+                rows.addMoney(qint64(std::llround(sqlite3_column_double(m_stmt, col))));
+            else
+                rows.addReal(sqlite3_column_double(m_stmt, col));
             return;
         default: {
             const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
@@ -201,6 +207,8 @@ public:
             return number ? SqlValue(Money::fromRaw(sqlite3_column_int64(m_stmt, col)))
                           : SqlValue(qint64(sqlite3_column_int64(m_stmt, col)));
         case SQLITE_FLOAT:
+            if (number)
+                return SqlValue(Money::fromRaw(qint64(std::llround(sqlite3_column_double(m_stmt, col)))));
             return SqlValue(sqlite3_column_double(m_stmt, col));
         default:
             return SqlValue(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
@@ -358,6 +366,20 @@ public:
         const bool found = sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
         return found;
+    }
+
+    std::optional<QString> integrityCheck(bool full) override
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, full ? "pragma integrity_check" : "pragma quick_check", -1, &st, nullptr)
+            != SQLITE_OK)
+            return std::nullopt;
+        std::optional<QString> out;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
     }
 
     bool copyTo(const QString &target, Failure *failure) override

@@ -33,8 +33,8 @@ enum class Dialect { File, Server };
 
 // Statements that create every table and index of a new database, at the
 // newest version of the schema (migrations.h). On the server, amounts are
-// the domain "fixed4int" over a 64-bit integer (created before the tables),
-// and every text sorts by its bytes, as on the file.
+// 64-bit integers (the engine knows them from the schema), and every text
+// sorts by its bytes, as on the file.
 QStringList createStatements(Dialect dialect = Dialect::File);
 
 // The operator who always exists and whose rights cannot be changed.

@@ -1,8 +1,8 @@
 // A database on a PostgreSQL server, through libpq. The program's statements
 // are written once for both engines; what the server words differently is
 // done here: named parameters become numbered ones, "like" ignores the case of
-// Latin letters as on the file, an insert returns the id of its row, and the
-// schema's amount columns are known by their declared domain.
+// Latin letters as on the file, a write returns the ids of its rows, and the
+// amount columns are those the schema names.
 #include "engine.h"
 
 #include "migrations.h"
@@ -381,7 +381,7 @@ public:
 
     Failure lastError(const QString &what) override
     {
-        if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        if (lost()) {
             TraceLog::database(what + QStringLiteral("：")
                                + (m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)) : QString()));
             return {Connection::Error::Lost, Connection::lostText()};
@@ -392,8 +392,6 @@ public:
             TraceLog::database(what + QStringLiteral("：") + engine);
             return {Connection::Error::Busy, Connection::busyText()};
         }
-        if (state.startsWith(u"08") || state.startsWith(u"57P"))
-            return {Connection::Error::Lost, Connection::lostText()};
         if (state == u"XX001" || state == u"XX002")
             return {Connection::Error::Damaged, what + QStringLiteral("：数据已损坏（%1）").arg(engine)};
         return {Connection::Error::Failed, engine.isEmpty() ? what : what + QStringLiteral("：") + engine};
@@ -411,6 +409,7 @@ public:
             m_observer(table, id);
     }
 
+    bool lost() const override { return !m_conn || m_broken || PQstatus(m_conn) == CONNECTION_BAD; }
     QString beginStatement() const override { return QStringLiteral("begin"); }
     bool inTransaction() const override
     {
@@ -469,6 +468,15 @@ public:
         return found;
     }
 
+    // The server keeps its own pages whole; what can be checked from here is
+    // that the shop's tables answer.
+    std::optional<QString> integrityCheck(bool) override
+    {
+        if (value(QStringLiteral("select count(*) from sp")).isNull())
+            return std::nullopt;
+        return QStringLiteral("ok");
+    }
+
     bool copyTo(const QString &, Failure *failure) override
     {
         *failure = {Connection::Error::Failed, QStringLiteral("服务器上的数据库用数据备份保存，不能复制为文件")};
@@ -519,6 +527,10 @@ private:
             const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
             m_lastState = state ? QByteArray(state) : QByteArray();
             m_lastMessage = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn));
+            // An error the server did not send (no state): the connection
+            // itself failed. So did one that ends the session.
+            m_broken = m_broken || m_lastState.isEmpty() || m_lastState.startsWith("08")
+                       || m_lastState.startsWith("57P");
             PQclear(r);
             return false;
         }
@@ -537,16 +549,25 @@ private:
         return out;
     }
 
-    // The tables' amount columns: those of the domain "fixed4int".
+    // The tables' amount columns, as the schema names them (the server
+    // stores them as plain 64-bit integers).
     bool learnAmounts()
     {
-        PGresult *r = PQexec(m_conn, "select a.attrelid, a.attnum from pg_attribute a join pg_type t "
-                                     "on t.oid = a.atttypid where t.typname = 'fixed4int' and a.attnum > 0");
+        PGresult *r = PQexec(m_conn, "select c.oid, a.attnum, c.relname, a.attname from pg_attribute a "
+                                     "join pg_class c on c.oid = a.attrelid where c.relkind = 'r' and a.attnum > 0 "
+                                     "and c.relnamespace = current_schema()::regnamespace");
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             return keep(r);
-        for (int i = 0; i < PQntuples(r); ++i)
-            m_amounts.insert((QByteArray(PQgetvalue(r, i, 0)).toULongLong() << 16)
-                             | QByteArray(PQgetvalue(r, i, 1)).toULongLong());
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const Schema::Table *t = Schema::table(QString::fromUtf8(PQgetvalue(r, i, 2)));
+            if (!t)
+                continue;
+            const QString column = QString::fromUtf8(PQgetvalue(r, i, 3));
+            for (const Schema::Field &f : t->fields)
+                if (f.name == column && f.kind == Schema::Kind::Number)
+                    m_amounts.insert((QByteArray(PQgetvalue(r, i, 0)).toULongLong() << 16)
+                                     | QByteArray(PQgetvalue(r, i, 1)).toULongLong());
+        }
         PQclear(r);
         return true;
     }
@@ -559,6 +580,7 @@ private:
     int m_changes = 0;
     qint64 m_lastId = 0;
     qint64 m_notices = 0;
+    bool m_broken = false;
     QSet<quint64> m_amounts;
     std::function<void(const char *, qint64)> m_observer;
 };
@@ -617,6 +639,16 @@ std::unique_ptr<Engine> server(const QString &conninfo)
     return std::make_unique<ServerEngine>(conninfo);
 }
 
+QStringList serverSchema()
+{
+    QStringList statements = Schema::createStatements(Schema::Dialect::Server);
+    statements << QStringLiteral("create table %1 (bb integer not null)").arg(QLatin1String(VersionTable));
+    statements << QStringLiteral("insert into %1 (bb) values (%2)")
+                      .arg(QLatin1String(VersionTable))
+                      .arg(Migrations::currentVersion());
+    return statements;
+}
+
 bool createServer(const QString &conninfo, QString *errorText)
 {
     auto fail = [&](const QString &text) {
@@ -649,11 +681,7 @@ bool createServer(const QString &conninfo, QString *errorText)
                                : QStringLiteral("服务器上的数据库已有数据表，不会覆盖"));
     }
     QStringList statements{QStringLiteral("begin")};
-    statements << Schema::createStatements(Schema::Dialect::Server);
-    statements << QStringLiteral("create table %1 (bb integer not null)").arg(QLatin1String(VersionTable));
-    statements << QStringLiteral("insert into %1 (bb) values (%2)")
-                      .arg(QLatin1String(VersionTable))
-                      .arg(Migrations::currentVersion());
+    statements << serverSchema();
     statements << QStringLiteral("commit");
     QString error;
     for (const QString &s : statements) {

@@ -30,10 +30,10 @@ std::optional<Member> readMember(Connection &c, const MemberRef &ref)
 {
     Dataset q(c, QString());
     const bool set = ref.byId
-                         ? q.setStatement(QStringLiteral("select id, bm, ye, zjf, zxf from kh where id = :id"),
+                         ? q.setStatement(c.forUpdate(QStringLiteral("select id, bm, ye, zjf, zxf from kh where id = :id")),
                                           {{":id", ref.id}})
-                         : q.setStatement(QStringLiteral("select id, bm, ye, zjf, zxf from kh where bm = :bm "
-                                                         "order by id limit 1"),
+                         : q.setStatement(c.forUpdate(QStringLiteral("select id, bm, ye, zjf, zxf from kh where bm = :bm "
+                                                                     "order by id limit 1")),
                                           {{":bm", ref.hybm}});
     if (!set || !q.open())
         return std::nullopt;

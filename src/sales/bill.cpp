@@ -69,7 +69,10 @@ Bill::Result Bill::takeBack(const QString &dh)
     Transaction tx(m_c);
     if (!tx.isActive())
         return {Status::Failed, m_c.errorText()};
-    const auto held = SalesRows::read(m_c, QStringLiteral("select shbj, syj from xsglz where dh = :dh"), {{":dh", dh}},
+    // Read under lock: two tills taking the same bill back at once take it
+    // one after the other, and the second finds it claimed.
+    const auto held = SalesRows::read(m_c, m_c.forUpdate(QStringLiteral("select shbj, syj from xsglz where dh = :dh")),
+                                      {{":dh", dh}},
                                       [](const Dataset &r) {
                                           return std::pair<QString, qint64>(r.text("shbj"), r.value("syj").toInteger());
                                       });

@@ -54,8 +54,8 @@ Result notFound(const QString &dh)
 Result restoreStock(Connection &c, const LineRules::Line &l)
 {
     const auto stock = SalesRows::read(c,
-        QStringLiteral("select id, kcsl, kcjg from sp where txm = :txm and ppgg = :ppgg and dw = :dw "
-                       "order by id limit 1"),
+        c.forUpdate(QStringLiteral("select id, kcsl, kcjg from sp where txm = :txm and ppgg = :ppgg and dw = :dw "
+                                   "order by id limit 1")),
         {{":txm", l.txm}, {":ppgg", l.ppgg}, {":dw", l.dw}}, [](const Dataset &row) {
             return std::tuple<qint64, Money, Money>(row.id(), row.money("kcsl"), row.money("kcjg"));
         });

@@ -7,6 +7,9 @@
 #include "db/connection.h"
 #include "members/ledger.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include <tuple>
 
 namespace Posting {
@@ -157,6 +160,23 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
     if (!r.ok())
         return r;
 
+    // The goods rows are locked first, in one order for every till, so that
+    // two checkouts of the same goods wait for each other instead of each
+    // holding a row the other needs.
+    if (c.isServer()) {
+        std::vector<const LineRules::Line *> sorted;
+        for (const LineRules::Line &l : *lines)
+            if (l.lb != BillLines::ServiceCategory)
+                sorted.push_back(&l);
+        std::sort(sorted.begin(), sorted.end(), [](const LineRules::Line *a, const LineRules::Line *b) {
+            return std::tie(a->txm, a->ppgg, a->dw) < std::tie(b->txm, b->ppgg, b->dw);
+        });
+        for (const LineRules::Line *l : sorted)
+            if (!c.rows(c.forUpdate(QStringLiteral("select id from sp where txm = :txm and ppgg = :ppgg and dw = :dw "
+                                                   "order by id")),
+                        {{":txm", l->txm}, {":ppgg", l->ppgg}, {":dw", l->dw}}, 1000))
+                return fail(c);
+    }
     for (const LineRules::Line &l : *lines) {
         if (!c.exec(QStringLiteral("insert into xsfx (dh, rq, hybm, hymc, jsr, lb, txm, ppgg, dw, sl, jg, je, cbjg, "
                                    "cbje, maoli, bz) values (:dh, :rq, :hybm, :hymc, :jsr, :lb, :txm, :ppgg, :dw, "
@@ -170,8 +190,8 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
             continue;
         const Bindings triple{{":txm", l.txm}, {":ppgg", l.ppgg}, {":dw", l.dw}};
         const auto stock = SalesRows::read(c,
-            QStringLiteral("select id, kcsl, kcjg from sp where txm = :txm and ppgg = :ppgg and dw = :dw "
-                           "order by id limit 1"),
+            c.forUpdate(QStringLiteral("select id, kcsl, kcjg from sp where txm = :txm and ppgg = :ppgg and dw = :dw "
+                                       "order by id limit 1")),
             triple, [](const Dataset &row) {
                 return std::tuple<qint64, Money, Money>(row.id(), row.money("kcsl"), row.money("kcjg"));
             });

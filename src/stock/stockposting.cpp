@@ -51,8 +51,8 @@ std::optional<GoodsRow> goodsRow(Connection &c, const Triple &t)
 {
     Dataset q(c, QString());
     if (!readOne(c, q,
-                 QStringLiteral("select id, lb, jj, kcsl, kcjg, kcje from sp "
-                                "where txm = :txm and ppgg = :ppgg and dw = :dw order by id limit 1"),
+                 c.forUpdate(QStringLiteral("select id, lb, jj, kcsl, kcjg, kcje from sp "
+                                            "where txm = :txm and ppgg = :ppgg and dw = :dw order by id limit 1")),
                  {{":txm", t.txm}, {":ppgg", t.ppgg}, {":dw", t.dw}}))
         return std::nullopt;
     GoodsRow g;
@@ -178,7 +178,8 @@ Result unaudit(Connection &c, Kind kind, qint64 id)
         return fail(c);
     Dataset q(c, QString());
     if (!readOne(c, q,
-                 QStringLiteral("select shbj, lb, txm, ppgg, dw, jg, sl, je from %1 where id = :id").arg(table(kind)),
+                 c.forUpdate(QStringLiteral("select shbj, lb, txm, ppgg, dw, jg, sl, je from %1 where id = :id")
+                                 .arg(table(kind))),
                  {{":id", id}}))
         return fail(c);
     if (q.isEmpty())

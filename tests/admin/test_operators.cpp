@@ -181,7 +181,7 @@ TEST_F(OperatorsTest, OperatorListDeletesChangesAndNeverShowsPasswords)
 
     // An empty list.
     q.close();
-    q.setStatement(QStringLiteral("select * from yhsz where 0"));
+    q.setStatement(QStringLiteral("select * from yhsz where 1 = 0"));
     ASSERT_TRUE(q.open());
     msgs.clear();
     list.BitBtn2->click();

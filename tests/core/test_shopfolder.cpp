@@ -112,6 +112,14 @@ TEST_F(PrepareTest, ANewShopGetsItsFoldersTemplatesAndDatabase)
     EXPECT_EQ(created.size(), 1);
 }
 
+TEST_F(PrepareTest, AShopOnADatabaseServerGetsItsFoldersButNoDatabaseFile)
+{
+    QString error;
+    ASSERT_TRUE(ShopFolder::prepare(shop, data, {}, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(in(QStringLiteral("REDIrid1.mdb"))));
+    EXPECT_EQ(readFile(in(QStringLiteral("数据导入模版/会员资料.xls"))), "members template");
+}
+
 TEST_F(PrepareTest, AShopsOwnFilesAreNeverReplaced)
 {
     writeFile(in(QStringLiteral("REDIrid1.mdb")), "the shop's data");

@@ -1,10 +1,11 @@
-// Two tills on one file: two programs run the real rules at once, a few
-// hundred mixed operations each on the same member and goods. No number is
-// given twice, no bill holds the other till's lines, every operation is either
-// done or refused in the operator's words, and the member's balance, points
-// and total consumption and the goods' stock are the start plus exactly what
-// the two tills reported done.
+// Several tills on one database: two programs on the file, four on a
+// server, run the real rules at once, a few hundred mixed operations each on
+// the same member and goods. No number is given twice, no bill holds another
+// till's lines, every operation is either done or refused in the operator's
+// words, and the member's balance, points and total consumption and the
+// goods' stock are the start plus exactly what the tills reported done.
 #include "support/tempdb.h"
+#include "support/testengine.h"
 
 #include "db/dataset.h"
 #include "sales/posting.h"
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,7 @@ struct Report
     qint64 topUps = 0;
     int refused = 0, failed = 0;
     QStringList badWords; // failures not said in Chinese
+    QStringList notDone;  // every refusal and failure, as said
     qint64 waits = 0;
     bool done = false;
 };
@@ -66,6 +70,7 @@ Report read(const QByteArray &output)
             r.topUps += w[1].toLongLong();
         } else if (w[0] == u"refused" || w[0] == u"failed") {
             (w[0] == u"refused" ? r.refused : r.failed)++;
+            r.notDone << line;
             const QString text = w.mid(2).join(u' ');
             if (!text.contains(chinese) || text.contains(QStringLiteral("locked"), Qt::CaseInsensitive))
                 r.badWords << line;
@@ -78,8 +83,9 @@ Report read(const QByteArray &output)
     return r;
 }
 
-TEST(TwoTills, OnOneFileEveryNumberOnceEveryBillItsOwnAndTheMoneyAddsUp)
+TEST(TillsAtOnce, EveryNumberOnceEveryBillItsOwnAndTheMoneyAddsUp)
 {
+    const int count = TestEngine::server() ? 4 : 2;
     TempDb db;
     Connection &c = db.connection();
     for (const char *sql : {
@@ -96,22 +102,26 @@ TEST(TwoTills, OnOneFileEveryNumberOnceEveryBillItsOwnAndTheMoneyAddsUp)
     const qint64 a0 = raw(c, "select kcsl from sp where txm = 'A001'");
     const qint64 b0 = raw(c, "select kcsl from sp where txm = 'B002'");
 
-    QProcess tills[2];
-    for (int i = 0; i < 2; ++i)
-        tills[i].start(QStringLiteral(TILL_PAIR), {db.path(), QString::number(17 + i * 1000), QStringLiteral("150")});
-    Report reports[2];
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(tills[i].waitForFinished(180000)) << "till " << i << " did not finish";
-        reports[i] = read(tills[i].readAllStandardOutput());
-        EXPECT_TRUE(reports[i].done) << "till " << i << ": " << tills[i].readAllStandardError().toStdString();
+    std::vector<std::unique_ptr<QProcess>> tills;
+    for (int i = 0; i < count; ++i) {
+        tills.push_back(std::make_unique<QProcess>());
+        tills[i]->start(QStringLiteral(TILL_PAIR), {db.path(), QString::number(17 + i * 1000), QStringLiteral("150")});
+    }
+    std::vector<Report> reports(count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(tills[i]->waitForFinished(180000)) << "till " << i << " did not finish";
+        reports[i] = read(tills[i]->readAllStandardOutput());
+        EXPECT_TRUE(reports[i].done) << "till " << i << ": " << tills[i]->readAllStandardError().toStdString();
     }
 
-    // No number given to both tills, nor twice to one, unless a till left
+    // No number given to two tills, nor twice to one, unless a till left
     // it unsaved and gave it back.
-    QSet<QString> taken;
+    QSet<QString> taken, left;
+    for (const Report &r : reports)
+        left.unite(r.left);
     for (const Report &r : reports)
         for (const QString &dh : r.taken) {
-            const bool givenBack = reports[0].left.contains(dh) || reports[1].left.contains(dh);
+            const bool givenBack = left.contains(dh);
             EXPECT_TRUE(!taken.contains(dh) || givenBack) << "taken twice: " << dh.toStdString();
             taken.insert(dh);
         }
@@ -137,18 +147,24 @@ TEST(TwoTills, OnOneFileEveryNumberOnceEveryBillItsOwnAndTheMoneyAddsUp)
         }
     }
     // Every audited bill is one a till reported checked out.
-    EXPECT_EQ(one(c, "select count(*) from xsglz where shbj = '已审核'"),
-              QString::number(reports[0].checkouts.size() + reports[1].checkouts.size()));
+    qint64 checkouts = 0;
+    for (const Report &r : reports)
+        checkouts += r.checkouts.size();
+    EXPECT_EQ(one(c, "select count(*) from xsglz where shbj = '已审核'"), QString::number(checkouts));
     EXPECT_EQ(raw(c, "select ye from kh where bm = '1001'"), ye0 - card + topUps);
     EXPECT_EQ(raw(c, "select zjf from kh where bm = '1001'"), points);
     EXPECT_EQ(raw(c, "select zxf from kh where bm = '1001'"), due);
     EXPECT_EQ(raw(c, "select kcsl from sp where txm = 'A001'"), a0 - a * 10000);
     EXPECT_EQ(raw(c, "select kcsl from sp where txm = 'B002'"), b0 - b * 10000);
-    EXPECT_EQ(one(c, "pragma integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(c.integrityCheck(true), QStringLiteral("ok"));
 
-    std::printf("two tills: %lld + %lld bills checked out, %d + %d refused, %d + %d failed, %lld + %lld lock waits\n",
-                qint64(reports[0].checkouts.size()), qint64(reports[1].checkouts.size()), reports[0].refused,
-                reports[1].refused, reports[0].failed, reports[1].failed, reports[0].waits, reports[1].waits);
+    for (int i = 0; i < count; ++i)
+    {
+        std::printf("till %d: %lld bills checked out, %d refused, %d failed, %lld lock waits\n", i + 1,
+                    qint64(reports[i].checkouts.size()), reports[i].refused, reports[i].failed, reports[i].waits);
+        for (const QString &line : std::as_const(reports[i].notDone))
+            std::printf("  %s\n", qPrintable(line));
+    }
 }
 
 } // namespace

@@ -108,9 +108,13 @@ TEST_F(MoneyRules, ATopUpMovesTheBalanceByPaidAndBonusAndItsUnauditTakesBothBack
     // A withdrawal may take the balance below zero.
     ASSERT_TRUE(TopUp::save(c(), topUp("-200"), QString()).ok());
     EXPECT_EQ(balance("1001"), m("-70"));
-    EXPECT_EQ(c().scalar(QStringLiteral("select group_concat(lx || ':' || dh, ' ') from khls where hybm = '1001'"))
-                  ->toText(),
-              QStringLiteral("开户: 充值:CZ1 反审:CZ1 充值:CZ1 充值:CZ2"));
+    Dataset lines(c(), QString());
+    ASSERT_TRUE(lines.setStatement(QStringLiteral("select lx || ':' || dh as l from khls where hybm = '1001' order by id"))
+                && lines.open());
+    QStringList kinds;
+    for (lines.first(); !lines.eof(); lines.next())
+        kinds << lines.text(QStringLiteral("l"));
+    EXPECT_EQ(kinds.join(u' '), QStringLiteral("开户: 充值:CZ1 反审:CZ1 充值:CZ1 充值:CZ2"));
     expectLedgerAgrees();
 }
 

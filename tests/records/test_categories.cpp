@@ -124,7 +124,7 @@ TEST_P(LookupTest, DeleteAsksAndEmptyListsSaySo)
         click(&w, QStringLiteral("chu"));
         EXPECT_EQ(rows(QStringLiteral("甲")), 0);
         // Empty the list; then nothing can be edited, deleted or chosen.
-        query().setStatement(QStringLiteral("select * from %1 where 0").arg(k.table));
+        query().setStatement(QStringLiteral("select * from %1 where 1 = 0").arg(k.table));
         query().open();
         w.findChild<QAction *>(QStringLiteral("N1"))->trigger();
         w.findChild<QAction *>(QStringLiteral("N2"))->trigger();

@@ -17,12 +17,20 @@ class BillTest : public ShopTest
 protected:
     Connection &c() { return dm->ADOC1; }
 
-    // A running till: its presence on the file, as a second program's would be.
-    std::unique_ptr<Tills::Presence> running()
+    // A running till: its presence on its own connection, as a second
+    // program's would be; it ends without a word when dropped.
+    struct RunningTill
     {
-        auto p = std::make_unique<Tills::Presence>();
+        explicit RunningTill(const QString &source) : connection(source) {}
+        qint64 id() const { return presence.id(); }
+        Connection connection;
+        Tills::Presence presence;
+    };
+    std::unique_ptr<RunningTill> running()
+    {
+        auto p = std::make_unique<RunningTill>(c().path());
         QString error;
-        EXPECT_TRUE(p->start(c(), &error)) << s(error);
+        EXPECT_TRUE(p->presence.start(p->connection, &error)) << s(error);
         return p;
     }
 

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The windows of a test run on either engine show offscreen.
+const bool offscreen = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
 QString fileTemplate()
 {
     static QTemporaryDir dir;
@@ -86,13 +93,12 @@ namespace TestEngine {
 
 bool server()
 {
-    return qEnvironmentVariable("SALON_TEST_ENGINE") == u"server";
+    return !qEnvironmentVariableIsEmpty("SALON_TEST_SERVER");
 }
 
 QString serverAddress(const QString &name)
 {
-    return QStringLiteral("postgresql:///%1?host=%2&user=%3")
-        .arg(name, qEnvironmentVariable("SALON_TEST_PGHOST"), qEnvironmentVariable("SALON_TEST_PGUSER"));
+    return QStringLiteral("postgresql:///%1?host=%2&user=postgres").arg(name, qEnvironmentVariable("SALON_TEST_SERVER"));
 }
 
 QString newServerDatabase()

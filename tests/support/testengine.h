@@ -3,8 +3,8 @@
 #include <QString>
 
 // Which engine the tests of this run use: the file, or a database on the
-// private server that scripts/test started (SALON_TEST_ENGINE=server, with
-// SALON_TEST_PGHOST and SALON_TEST_PGUSER naming it).
+// private server that the test run started (SALON_TEST_SERVER names the
+// folder of its socket; its user is "postgres").
 namespace TestEngine {
 
 bool server();
