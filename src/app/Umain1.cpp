@@ -10,6 +10,7 @@
 #include "menutable.h"
 
 #include "core/clock.h"
+#include "core/shopfolder.h"
 #include "core/session.h"
 #include "db/datamodule.h"
 #include "db/tills.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -262,7 +262,7 @@ void TFmain1::choose(const QString &name)
 
 QString TFmain1::programFolder() const
 {
-    return m_folder.isEmpty() ? QCoreApplication::applicationDirPath() : m_folder;
+    return m_folder.isEmpty() ? ShopFolder::path() : m_folder;
 }
 
 QString TFmain1::clockText(const QDateTime &moment)

@@ -59,8 +59,8 @@ public:
         return MdiChildren::activateOrCreate<T>(m_mdi, create);
     }
 
-    // The folder of the program's files (help documents); the executable's
-    // folder unless set.
+    // The shop's folder (a manual of the shop's own there is shown first);
+    // the one of core/shopfolder.h unless set.
     QString programFolder() const;
     void setProgramFolder(const QString &folder) { m_folder = folder; }
 

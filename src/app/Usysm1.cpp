@@ -1,5 +1,6 @@
 #include "Usysm1.h"
 
+#include "core/shopfolder.h"
 #include "widgets/fonts.h"
 
 #include <QDir>
@@ -23,8 +24,13 @@ QString readText(const QString &path)
 
 QString TFsysm1::manualText(const QString &programFolder)
 {
-    const QString text = readText(QDir(programFolder).filePath(fileName()));
-    return text.trimmed().isEmpty() ? readText(QStringLiteral(":/help/manual.txt")) : text;
+    for (const QString &path : {QDir(programFolder).filePath(fileName()),
+                                QDir(ShopFolder::dataFolder()).filePath(QStringLiteral("help/") + fileName())}) {
+        const QString text = readText(path);
+        if (!text.trimmed().isEmpty())
+            return text;
+    }
+    return readText(QStringLiteral(":/help/manual.txt"));
 }
 
 TFsysm1::TFsysm1(const QString &programFolder, QWidget *parent) : QDialog(parent)

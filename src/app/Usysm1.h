@@ -4,8 +4,9 @@
 
 class QPlainTextEdit;
 
-// The manual "使用说明": the text file of that name in the program's folder,
-// else the copy built into the program, shown in a window of its own.
+// The manual "使用说明": the text file of that name in the shop's folder, else
+// the one among the program's read-only files, else the copy built into the
+// program, shown in a window of its own.
 class TFsysm1 : public QDialog
 {
     Q_OBJECT
@@ -13,8 +14,7 @@ public:
     explicit TFsysm1(const QString &programFolder, QWidget *parent = nullptr);
 
     static QString fileName() { return QStringLiteral("使用说明.txt"); }
-    // The manual's text: the program folder's file when it can be read,
-    // else the built-in copy.
+    // The manual's text: the first of those files that can be read.
     static QString manualText(const QString &programFolder);
 
     QPlainTextEdit *text() const { return m_text; }

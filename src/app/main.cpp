@@ -2,8 +2,11 @@
 #include "startup.h"
 #include "translations.h"
 
+#include "core/shopfolder.h"
 #include "core/tracelog.h"
+#include "db/connection.h"
 #include "widgets/fonts.h"
+#include "widgets/msg.h"
 
 #include <QApplication>
 
@@ -16,11 +19,6 @@ int main(int argc, char *argv[])
     Fonts::applyApplicationFont();
     installQtTranslations();
 
-    // The run log in the program's folder: errors, database failures and a
-    // backtrace should the program end unexpectedly.
-    const TraceLog::Start trace = TraceLog::start(QCoreApplication::applicationDirPath());
-    TraceLog::installCrashHandlers();
-
     // "--database postgresql://host/db?user=…": this computer works on the
     // shop's database on a server instead of the file in its folder (the
     // password comes from the user's ~/.pgpass, never from the command line).
@@ -30,9 +28,26 @@ int main(int argc, char *argv[])
     if (at > 0 && at + 1 < args.size())
         source = args.at(at + 1);
 
+    // The shop's folder: made ready on the first start (a new shop gets its
+    // database file there, unless it works on a server, and its templates).
+    const QString shop = ShopFolder::path();
+    QString error;
+    ShopFolder::CreateDatabase createFile;
+    if (source.isEmpty())
+        createFile = &Connection::createDatabase;
+    if (!ShopFolder::prepare(shop, ShopFolder::dataFolder(), createFile, &error)) {
+        Msg::error(nullptr, error);
+        return 1;
+    }
+
+    // The run log in the shop's folder: errors, database failures and a
+    // backtrace should the program end unexpectedly.
+    const TraceLog::Start trace = TraceLog::start(shop);
+    TraceLog::installCrashHandlers();
+
     int code = 0;
     {
-        Startup startup;
+        Startup startup(shop);
         startup.setDatabaseSource(source);
         startup.setLastRun(trace.lastRunAbnormal, trace.logPath);
         switch (startup.run()) {

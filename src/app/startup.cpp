@@ -5,6 +5,7 @@
 #include "Uqd1.h"
 
 #include "admin/Uhuifu1.h"
+#include "core/shopfolder.h"
 #include "core/tracelog.h"
 #include "db/changes.h"
 #include "db/datamodule.h"
@@ -47,7 +48,7 @@ void waitPainting(int ms)
 } // namespace
 
 Startup::Startup(const QString &folder)
-    : m_folder(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder), m_wait(waitPainting),
+    : m_folder(folder.isEmpty() ? ShopFolder::path() : folder), m_wait(waitPainting),
       m_fsType(&Startup::fileSystemType)
 {
     initResources();
@@ -76,7 +77,7 @@ QString Startup::databaseSource() const
 
 QString Startup::databaseFileName()
 {
-    return QStringLiteral("REDIrid1.mdb");
+    return ShopFolder::databaseFileName();
 }
 
 QString Startup::databaseMissingText()

@@ -23,7 +23,8 @@ public:
         LoginCancelled, // the operator cancelled the login: the program ends
     };
 
-    // `folder` holds the program's files; the executable's folder by default.
+    // `folder` holds the shop's files; the shop's folder (core/shopfolder.h) by
+    // default.
     explicit Startup(const QString &folder = {});
     ~Startup();
     Startup(const Startup &) = delete;

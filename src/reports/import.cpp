@@ -1,11 +1,11 @@
 #include "import.h"
 
 #include "core/money.h"
+#include "core/shopfolder.h"
 #include "db/connection.h"
 #include "db/memberledger.h"
 #include "db/schema.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QHash>
@@ -130,7 +130,7 @@ const Target *target(const QString &mark)
 
 QString templateFolder()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("数据导入模版"));
+    return QDir(ShopFolder::path()).filePath(ShopFolder::templateFolderName());
 }
 
 QString templatePath(const QString &mark)

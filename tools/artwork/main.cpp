@@ -1147,6 +1147,11 @@ int main(int argc, char **argv)
     ok &= save(drawToolIcon(glyphCart), dir, QStringLiteral("tb_cg.png"));
     ok &= save(drawToolIcon(glyphRegister), dir, QStringLiteral("tb_xs.png"));
     ok &= save(drawToolIcon(glyphGift), dir, QStringLiteral("tb_dui.png"));
-    ok &= save(drawAppIcon(), dir, QStringLiteral("app.png"));
+    const QImage icon = drawAppIcon();
+    ok &= save(icon, dir, QStringLiteral("app.png"));
+    // The program's icon in the desktop's usual sizes (the menu entry's).
+    for (int size : {16, 22, 24, 32, 48, 64, 128})
+        ok &= save(icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation), dir,
+                   QStringLiteral("app-%1.png").arg(size));
     return ok ? 0 : 1;
 }
