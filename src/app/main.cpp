@@ -2,6 +2,7 @@
 #include "startup.h"
 #include "translations.h"
 
+#include "admin/databasesetting.h"
 #include "core/shopfolder.h"
 #include "core/tracelog.h"
 #include "db/connection.h"
@@ -28,9 +29,13 @@ int main(int argc, char *argv[])
     if (at > 0 && at + 1 < args.size())
         source = args.at(at + 1);
 
+    // Else the setting of 系统 → 数据库设置, kept in the shop's folder.
+    const QString shop = ShopFolder::path();
+    if (source.isEmpty())
+        source = DatabaseSetting::read(shop);
+
     // The shop's folder: made ready on the first start (a new shop gets its
     // database file there, unless it works on a server, and its templates).
-    const QString shop = ShopFolder::path();
     QString error;
     ShopFolder::CreateDatabase createFile;
     if (source.isEmpty())

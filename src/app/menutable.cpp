@@ -10,6 +10,7 @@
 #include "admin/Udanwei1.h"
 #include "admin/Uhuifu1.h"
 #include "admin/Uqingkong1.h"
+#include "admin/Usjksz1.h"
 #include "admin/Uyasuo1.h"
 #include "admin/Uyhsz1.h"
 #include "Umain1.h"
@@ -81,6 +82,7 @@ std::vector<MenuRow> buildRows()
              m.showShop();
          }},
         {"N107", "压缩数据库", "N1", "", modalDialog<TFyasuo1>()},
+        {"N108", "数据库设置", "N1", System, modalDialog<TFsjksz1>()},
         {"N109", "暂时离开系统", "N1", "", [](TFmain1 &m) { m.lockScreen(); }},
         {"N110", "更改我的密码", "N1", "", [](TFmain1 &m) { m.changeMyPassword(); }},
         {"N111", "退出", "N1", "", [](TFmain1 &m) { m.close(); }},
