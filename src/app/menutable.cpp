@@ -10,6 +10,7 @@
 #include "admin/Udanwei1.h"
 #include "admin/Uhuifu1.h"
 #include "admin/Uqingkong1.h"
+#include "admin/Uqianyi1.h"
 #include "admin/Usjksz1.h"
 #include "admin/Uyasuo1.h"
 #include "admin/Uyhsz1.h"
@@ -21,6 +22,7 @@
 #include "accounts/Uyffx1.h"
 #include "accounts/Uysfx1.h"
 #include "core/session.h"
+#include "db/datamodule.h"
 #include "members/Uczfx1.h"
 #include "members/Uduihuan1.h"
 #include "members/Ukh1.h"
@@ -83,6 +85,10 @@ std::vector<MenuRow> buildRows()
          }},
         {"N107", "压缩数据库", "N1", "", modalDialog<TFyasuo1>()},
         {"N108", "数据库设置", "N1", System, modalDialog<TFsjksz1>()},
+        {"N112", "迁移到服务器", "N1", System, [](TFmain1 &m) {
+             TFqianyi1 dialog(&m, DM1->ADOC1.path());
+             Modal::exec(dialog);
+         }},
         {"N109", "暂时离开系统", "N1", "", [](TFmain1 &m) { m.lockScreen(); }},
         {"N110", "更改我的密码", "N1", "", [](TFmain1 &m) { m.changeMyPassword(); }},
         {"N111", "退出", "N1", "", [](TFmain1 &m) { m.close(); }},

@@ -1,4 +1,5 @@
 // 数据库设置: where this computer's data lives, kept beside the shop's data.
+#include "admin/Uqianyi1.h"
 #include "admin/Usjksz1.h"
 #include "admin/databasesetting.h"
 #include "db/connection.h"
@@ -72,6 +73,31 @@ TEST_F(DatabaseSettingTest, TheWindowChecksTheFieldsTestsTheServerAndSavesTheCho
     w.RadioButton1->setChecked(true);
     w.BitBtn1->click();
     EXPECT_EQ(DatabaseSetting::read(folder.path()), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DatabaseSettingTest, MovingToAServerThatDoesNotAnswerSaysSoAndKeepsThisComputerOnItsFile)
+{
+    const QString file = folder.filePath(QStringLiteral("REDIrid1.mdb"));
+    ASSERT_TRUE(Connection::createDatabase(file));
+    TFqianyi1 w(nullptr, file, folder.path());
+    EXPECT_FALSE(w.RadioButton1->isVisible());
+    EXPECT_EQ(w.BitBtn1->text(), QStringLiteral("迁移"));
+    w.Edit1->setText(QStringLiteral("127.0.0.1"));
+    w.Edit2->setText(QStringLiteral("1"));
+    w.BitBtn1->click();
+    ASSERT_EQ(msgs.messages.size(), 2u);
+    EXPECT_TRUE(msgs.messages[0].text.startsWith(QStringLiteral("确定要把本机的数据迁移到服务器")));
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("迁移失败：") + Connection::lostText());
+    EXPECT_EQ(DatabaseSetting::read(folder.path()), QString());
+    EXPECT_NE(w.result(), int(QDialog::Accepted));
+    // A computer already on a server has nothing to move.
+    TFqianyi1 onServer(nullptr, QStringLiteral("postgresql://salon@127.0.0.1:1/salon"), folder.path());
+    onServer.BitBtn1->click();
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("本机已在使用数据库服务器，不需要迁移！"));
 }
 
 } // namespace
