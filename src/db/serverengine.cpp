@@ -449,14 +449,14 @@ public:
     {
         if (!m_conn)
             return -1;
-        // Every commit that changed tables notifies; this program's own
-        // commits too, which the counters then show as already seen.
+        // Every commit that changed tables notifies, but a notice travels on
+        // its own and may come a moment after the commit: the counters are
+        // read at every look (one small query), so that a look right after
+        // another till's commit sees it. The notices read here are dropped.
         PQconsumeInput(m_conn);
-        while (PGnotify *n = PQnotifies(m_conn)) {
-            ++m_notices;
+        while (PGnotify *n = PQnotifies(m_conn))
             PQfreemem(n);
-        }
-        return m_notices;
+        return ++m_notices;
     }
 
     int schemaVersion() override
