@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "core/tracelog.h"
 #include "db/datamodule.h"
+#include "db/serveradmin.h"
 #include "db/tills.h"
 #include "widgets/msg.h"
 
@@ -66,7 +67,7 @@ QString actionName(Kind kind)
 
 QString autoBackupPath(const QString &databasePath)
 {
-    const QString name = QFileInfo(databasePath).completeBaseName() + QStringLiteral("-清空前-")
+    const QString name = DataFiles::databaseName(databasePath) + QStringLiteral("-清空前-")
                          + Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".bak");
     QString path = QDir(DataFiles::backupFolder(databasePath)).filePath(name);
     for (int n = 2; QFileInfo::exists(path); ++n)
@@ -94,6 +95,16 @@ QString refusal(const Work &work, QWidget *opener, TDM1 &dm)
         if (!others->empty())
             return QStringLiteral("其他电脑或程序正在使用同一份数据：%1。\n请先在那里退出本软件，再%2。")
                 .arg(Tills::describe(*others), action);
+    }
+    // On a server, every other session on the shop's database: a program
+    // still at its login, a till of an older version, a tool.
+    if (dm.ADOC1.isServer()) {
+        const auto sessions = ServerAdmin::otherSessions(dm.ADOC1);
+        if (!sessions)
+            return QStringLiteral("无法确认是否还有其他电脑在使用数据，不能%1！\n%2").arg(action, dm.ADOC1.errorText());
+        if (!sessions->isEmpty())
+            return QStringLiteral("其他电脑或程序正在使用同一份数据：%1。\n请先在那里退出本软件，再%2。")
+                .arg(sessions->join(QStringLiteral("、")), action);
     }
     if (Tills::anyOtherProgram(dm.ADOC1.path()))
         return QStringLiteral("另一个程序正在使用同一份数据。\n请先退出它，再%1。").arg(action);

@@ -4,7 +4,11 @@
 #include "db/datamodule.h"
 #include "db/dbkey.h"
 #include "db/migrations.h"
+#include "db/serveradmin.h"
 
+#include "core/shopfolder.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -88,6 +92,166 @@ QString checkText(const std::optional<SqlValue> &v)
     return v ? v->toText() : QString();
 }
 
+// --- On a database server -------------------------------------------------
+//
+// The shop's database lives on the server; a backup is a dump of it (the
+// server's own format) in the shop's backup folder, checked by restoring it
+// into a scratch database; a restore makes a new database from a dump and,
+// once checked, gives it the shop's name (the replaced one is kept under
+// another); compaction is the server's VACUUM ANALYZE.
+
+// Restores the dump `file` into the new database `into` beside the shop's
+// and checks what arrived there as checkFile() checks a file. False when
+// the check could not run (`error`); `into` stays only when `keep` and the
+// dump passed.
+bool checkDump(const QString &address, const QString &file, const QString &into, bool keep, FileCheck &out,
+               QString *error)
+{
+    out = {};
+    if (!QFileInfo(file).isFile())
+        return true;
+    out.verdict = Verdict::NotOurs;
+    if (!ServerAdmin::isDump(file))
+        return true;
+    if (!ServerAdmin::createDatabase(address, into, error))
+        return false;
+    [&] {
+        QString said;
+        if (!ServerAdmin::restore(ServerAdmin::withDatabase(address, into), file, &said)) {
+            // A dump cut short or written over stops pg_restore.
+            out.verdict = Verdict::Damaged;
+            out.detail = said;
+            return;
+        }
+        Connection c(ServerAdmin::withDatabase(address, into));
+        c.setUpgradeOnOpen(false);
+        if (!c.open()) {
+            out.detail = c.errorText();
+            return;
+        }
+        for (const char *table : {"yhsz", "quanxian", "danwei", "kh", "sp"})
+            if (!c.hasTable(QString::fromLatin1(table)))
+                return; // another database's dump
+        const auto check = c.integrityCheck(true);
+        out.version = c.schemaVersion();
+        if (!check || *check != QStringLiteral("ok") || out.version < 1) {
+            out.verdict = Verdict::Damaged;
+            out.detail = check ? *check : c.errorText();
+            return;
+        }
+        out.verdict = out.version > Migrations::currentVersion() ? Verdict::TooNew : Verdict::Good;
+    }();
+    if (!keep || !out.ok())
+        ServerAdmin::dropDatabase(address, into);
+    return true;
+}
+
+QString stamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+// A scratch database's name, one of this program's alone.
+QString scratchName(const QString &address, const char *tag)
+{
+    static int serial = 0;
+    return ServerAdmin::derivedName(ServerAdmin::databaseName(address),
+                                    QStringLiteral("%1_%2_%3_%4")
+                                        .arg(QLatin1String(tag), stamp())
+                                        .arg(QCoreApplication::applicationPid())
+                                        .arg(++serial));
+}
+
+Result backupOnServer(Connection &c, const QString &target, const QString &tmp)
+{
+    Result r;
+    QString error;
+    if (!ServerAdmin::dump(c.path(), tmp, &error)) {
+        r.detail = error;
+        return r;
+    }
+    if (!syncFile(tmp) || !pass(Point::CopyWritten)) {
+        r.detail = QStringLiteral("写入中断");
+        return r;
+    }
+    FileCheck check;
+    if (!checkDump(c.path(), tmp, scratchName(c.path(), "check"), false, check, &error)) {
+        r.detail = QStringLiteral("备份文件检查未能进行：") + error;
+        return r;
+    }
+    if (!check.ok()) {
+        r.detail = QStringLiteral("备份文件检查未通过：") + (check.detail.isEmpty() ? refusalText(check) : check.detail);
+        return r;
+    }
+    if (!pass(Point::BeforeReplace) || !replace(tmp, target)) {
+        r.detail = QStringLiteral("无法写入文件：%1").arg(target);
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+Result restoreOnServer(Connection &c, const QString &source, FileCheck *refusal,
+                       const std::function<void()> &beforeClose)
+{
+    Result r;
+    const QString address = c.path();
+    const QString shop = ServerAdmin::databaseName(address);
+    const QString incoming = scratchName(address, "restore");
+    // The dump is restored where it will stay: what is checked is what
+    // becomes the shop's database.
+    FileCheck check;
+    QString error;
+    if (!checkDump(address, source, incoming, true, check, &error)) {
+        r.detail = error;
+        return r;
+    }
+    if (!check.ok()) {
+        if (refusal)
+            *refusal = check;
+        r.detail = refusalText(check);
+        return r;
+    }
+    if (beforeClose)
+        beforeClose();
+    c.close();
+    // The replaced database keeps its data under another name; the two
+    // names change in one transaction, which the server refuses while any
+    // other session is on the shop's database.
+    const QString kept = ServerAdmin::derivedName(shop, QStringLiteral("before_restore_") + stamp());
+    if (!pass(Point::BeforeReplace) || !ServerAdmin::swapDatabase(address, shop, kept, incoming, &error)) {
+        ServerAdmin::dropDatabase(address, incoming);
+        r.detail = QStringLiteral("无法替换服务器上的数据库：%1").arg(error);
+        c.open();
+        return r;
+    }
+    // Opening upgrades a dump of an older version.
+    if (!c.open()) {
+        r.detail = c.errorText();
+        c.close();
+        if (ServerAdmin::swapDatabase(address, shop, incoming, kept))
+            ServerAdmin::dropDatabase(address, incoming);
+        c.open();
+        return r;
+    }
+    r.keptCopy = QStringLiteral("服务器上的数据库 %1").arg(kept);
+    r.ok = true;
+    return r;
+}
+
+Result compactOnServer(Connection &c)
+{
+    Result r;
+    QString error;
+    c.close();
+    if (!ServerAdmin::run(c.path(), ServerAdmin::databaseName(c.path()), QStringLiteral("vacuum analyze"), &error))
+        r.detail = error;
+    else
+        r.ok = true;
+    c.open();
+    return r;
+}
+
 } // namespace
 
 FileCheck checkFile(const QString &path, bool full)
@@ -160,6 +324,10 @@ Result backup(Connection &c, const QString &target)
             r.detail = QStringLiteral("目标是一个文件夹：%1").arg(target);
             return;
         }
+        if (c.isServer()) {
+            r = backupOnServer(c, target, tmp);
+            return;
+        }
         // The copy is taken through the engine, not from the file: writes
         // still in the log beside the database are part of it, and another
         // program writing meanwhile neither stops it nor tears it.
@@ -191,6 +359,9 @@ Result backup(Connection &c, const QString &target)
 
 QString backupFolder(const QString &databasePath)
 {
+    // A server's dumps are kept in the shop's folder of this computer.
+    if (Connection::isServerSource(databasePath))
+        return QDir(ShopFolder::path()).filePath(ShopFolder::backupFolderName());
     return QFileInfo(databasePath).absoluteDir().filePath(Migrations::BackupFolder);
 }
 
@@ -204,15 +375,23 @@ QString withBakExtension(const QString &chosen)
     return chosen.contains(QStringLiteral(".bak")) ? chosen : chosen + QStringLiteral(".bak");
 }
 
+QString databaseName(const QString &databasePath)
+{
+    return Connection::isServerSource(databasePath) ? ServerAdmin::databaseName(databasePath)
+                                                    : QFileInfo(databasePath).completeBaseName();
+}
+
 QString keptCopyName(const QString &databasePath)
 {
-    return QFileInfo(databasePath).completeBaseName() + QStringLiteral("-恢复前-")
+    return databaseName(databasePath) + QStringLiteral("-恢复前-")
            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".bak");
 }
 
 Result restore(Connection &c, const QString &source, const QString &backupFolder, FileCheck *refusal,
                const std::function<void()> &beforeClose)
 {
+    if (c.isServer())
+        return restoreOnServer(c, source, refusal, beforeClose);
     Result r;
     const QString database = c.path();
     const QString tmp = database + QStringLiteral(".restore");
@@ -282,6 +461,8 @@ Result restore(Connection &c, const QString &source, const QString &backupFolder
 
 Result compact(Connection &c)
 {
+    if (c.isServer())
+        return compactOnServer(c);
     Result r;
     const QString database = c.path();
     const QString tmp = database + QStringLiteral(".tmp");

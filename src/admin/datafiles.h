@@ -11,7 +11,11 @@ class TDM1;
 // Backup, restore and compaction of the shop's database file. Each works on
 // the file as a whole with the connection closed, and opens it again after.
 // The database file is only ever replaced by renaming a checked copy over it:
-// a failure at any point leaves it as it was.
+// a failure at any point leaves it as it was. On a database server the same
+// three work through the server's own tools: a backup is a dump checked by
+// restoring it into a scratch database, a restore gives a checked new
+// database the shop's name (the replaced one kept under another), and
+// compaction is VACUUM ANALYZE.
 namespace DataFiles {
 
 // What a check of a database file found.
@@ -86,6 +90,9 @@ QString proposedBackupName(const QDate &day);
 // otherwise given the extension (abc -> abc.bak, abc.bak.old stays).
 QString withBakExtension(const QString &chosen);
 
+// The database's name in the names of its backups: the file's name without
+// its extension ("REDIrid1"), or the server database's name.
+QString databaseName(const QString &databasePath);
 // The name of the copy kept before a restore: "REDIrid1-恢复前-20240308093000.bak".
 QString keptCopyName(const QString &databasePath);
 

@@ -7,6 +7,7 @@
 
 #include "migrations.h"
 #include "schema.h"
+#include "serveradmin.h"
 
 #include "core/tracelog.h"
 
@@ -331,8 +332,13 @@ public:
         // The server's notices ("already exists, skipping") are not the
         // operator's business.
         PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+        // Other sessions on the database are seen by this name (restore and
+        // compaction wait for them to end).
+        char *name = PQescapeLiteral(m_conn, ServerAdmin::applicationName().toUtf8().constData(), size_t(-1));
+        const QString named = name ? QStringLiteral("set application_name = %1").arg(QString::fromUtf8(name)) : QString();
+        PQfreemem(name);
         // A lock held by another till is waited for as long as on the file.
-        if (!run(QStringLiteral("set lock_timeout = %1").arg(Connection::busyTimeout()))
+        if (named.isEmpty() || !run(named) || !run(QStringLiteral("set lock_timeout = %1").arg(Connection::busyTimeout()))
             || !run(QStringLiteral("create table if not exists %1 (jm text primary key, sj timestamptz not null "
                                    "default now())")
                         .arg(QLatin1String(KeyTable)))

@@ -1,6 +1,7 @@
 // The backup, restore and compaction dialogs from the menu and at exit, and
 // the shop settings dialog.
 #include "app/shellfixture.h"
+#include "backups.h"
 
 #include "admin/Ubeifen1.h"
 #include "support/receiptports.h"
@@ -41,8 +42,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        backups = QDir(db.folder()).filePath(QStringLiteral("数据备份库"));
-        QDir().mkpath(backups);
+        backups = TestBackups::folder(db.folder(), db.path());
         Clock::pin(QDateTime(QDate(2012, 9, 13), QTime(10, 5, 9)));
     }
     qint64 suppliers()
@@ -75,7 +75,7 @@ TEST_F(DataWindowsTest, BackupFromTheMenuThenRestoreIt)
     });
     w.choose(QStringLiteral("N105"));
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("数据库备份成功！")});
-    EXPECT_TRUE(DataFiles::checkFile(proposed, true).ok());
+    EXPECT_EQ(TestBackups::read(proposed, db.path(), QStringLiteral("select count(*) from ghs")), 1);
     EXPECT_TRUE(dm->ATdanwei1.isOpen());
 
     ASSERT_TRUE(dm->ADOC1.exec(QStringLiteral("delete from ghs")));
@@ -104,6 +104,7 @@ TEST_F(DataWindowsTest, BackupFromTheMenuThenRestoreIt)
         EXPECT_FALSE(r.isVisible());
         return int(QDialog::Rejected);
     });
+    db.connection().close(); // (on a server the restore waits for every other session)
     w.choose(QStringLiteral("N106"));
     Modal::setHandler({});
     ASSERT_EQ(msgs.texts().size(), 4);
@@ -203,7 +204,7 @@ TEST_F(DataWindowsTest, ExitOffersTheBackupAfterTheQuitQuestion)
     EXPECT_EQ(msgs.messages[1].text, QStringLiteral("退出时需要备份数据吗？"));
     EXPECT_EQ(msgs.messages[1].buttons, Msg::Buttons::YesNo);
     EXPECT_EQ(msgs.messages[2].text, QStringLiteral("数据库备份成功！"));
-    EXPECT_TRUE(DataFiles::checkFile(target, true).ok());
+    EXPECT_EQ(TestBackups::read(target, db.path(), QStringLiteral("select count(*) from yhsz where yhmc='系统管理员'")), 1);
 }
 
 TEST_F(DataWindowsTest, ShopSettingsShowSaveAndTakeEffectAtOnce)

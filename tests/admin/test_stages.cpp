@@ -2,6 +2,7 @@
 // backup before clearing, the data shown again afterwards, and the files the
 // engine keeps beside the database while it runs.
 #include "app/shellfixture.h"
+#include "backups.h"
 
 #include "admin/Uhuifu1.h"
 #include "admin/Uqingkong1.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 namespace {
@@ -41,8 +43,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        backups = QDir(db.folder()).filePath(QStringLiteral("数据备份库"));
-        QDir().mkpath(backups);
+        backups = TestBackups::folder(db.folder(), db.path());
         ASSERT_TRUE(dm->ADOC1.exec(QStringLiteral("insert into ghs (mc) values ('留下')")));
     }
 
@@ -82,6 +83,9 @@ protected:
     // from `source`, the clearing of the basic data (the suppliers).
     void choose(TFmain1 &w, Stage::Kind kind, const QString &source = {})
     {
+        // On a server the restored database takes the shop's name only with
+        // no other session on it: the test's own lets go.
+        db.connection().close();
         Modal::setHandler([&](QDialog &d) {
             if (auto *r = qobject_cast<TFhuifu1 *>(&d)) {
                 r->Edit1->setText(source);
@@ -177,11 +181,21 @@ TEST_F(StagesTest, AnotherProgramOnTheSameDataIsNamedAndThisOneDoesNotCount)
          [&](std::function<void()> &stop) {
              EXPECT_TRUE(till.start(other));
              EXPECT_TRUE(till.heartbeat(other, QStringLiteral("Anna")));
-             stop = [&] { till.stop(other); };
+             stop = [&] {
+                 till.stop(other);
+                 other.close(); // the other program ends
+             };
              return QStringLiteral("收银台%1（电脑 %2，操作员 Anna）").arg(till.id()).arg(Tills::computerName());
          }},
         {"a program that never announced itself",
          [&](std::function<void()> &stop) {
+             if (TestEngine::server()) {
+                 // A session of another program on the shop's database.
+                 PGconn *p = PQconnectdb((db.path() + QStringLiteral("&application_name=psql")).toUtf8().constData());
+                 EXPECT_EQ(PQstatus(p), CONNECTION_OK);
+                 stop = [p] { PQfinish(p); };
+                 return QStringLiteral("其他电脑或程序正在使用同一份数据：psql");
+             }
              const int fd = ::open(QFile::encodeName(db.path() + QStringLiteral(".syj")).constData(), O_RDWR);
              EXPECT_GE(fd, 0);
              struct flock fl = {};
@@ -242,19 +256,14 @@ TEST_F(StagesTest, ClearingBacksTheDataUpFirstAndSaysWhere)
     Clock::pin(QDateTime(QDate(2024, 3, 8), QTime(9, 30, 0)));
     msgs.clear();
     choose(w, Stage::Kind::Clearing);
-    ASSERT_EQ(backupFiles(), QStringList{QStringLiteral("REDIrid1-清空前-20240308093000.bak")});
+    ASSERT_EQ(backupFiles(), QStringList{DataFiles::databaseName(db.path()) + QStringLiteral("-清空前-20240308093000.bak")});
     const QString saved = QDir(backups).filePath(backupFiles()[0]);
     ASSERT_EQ(msgs.messages.size(), 2u);
     EXPECT_EQ(msgs.messages[1].text,
               QStringLiteral("数据清除完毕！\n清除前的数据已自动备份到：") + QDir::toNativeSeparators(saved));
     EXPECT_EQ(suppliers(), 0);
     // The backup holds the suppliers as they were.
-    EXPECT_TRUE(DataFiles::checkFile(saved, true).ok());
-    {
-        Connection kept(saved);
-        kept.setUpgradeOnOpen(false);
-        EXPECT_EQ(count(kept, QStringLiteral("select count(*) from ghs where mc='留下'")), 1);
-    }
+    EXPECT_EQ(TestBackups::read(saved, db.path(), QStringLiteral("select count(*) from ghs where mc='留下'")), 1);
     // The open query shows the cleared table.
     EXPECT_TRUE(dm->AQghs1.isOpen());
     EXPECT_EQ(dm->AQghs1.recordCount(), 0);

@@ -113,7 +113,20 @@ QString newServerDatabase()
 void dropServerDatabase(const QString &address)
 {
     const QString name = address.section(u'/', 3).section(u'?', 0, 0);
-    serverCommand(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    // With it, the databases a test made beside it: kept before a restore,
+    // left by a check.
+    QStringList names{name};
+    PGconn *c = PQconnectdb(TestEngine::serverAddress(QStringLiteral("postgres")).toUtf8().constData());
+    const QByteArray pattern = (name + QStringLiteral("\\_%")).toUtf8();
+    const char *values[] = {pattern.constData()};
+    PGresult *r = PQexecParams(c, "select datname from pg_database where datname like $1", 1, nullptr, values, nullptr,
+                               nullptr, 0);
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+        names << QString::fromUtf8(PQgetvalue(r, i, 0));
+    PQclear(r);
+    PQfinish(c);
+    for (const QString &n : names)
+        serverCommand(QStringLiteral("drop database if exists \"%1\" with (force)").arg(n));
 }
 
 QString newShopDatabase(const QString &folder)
