@@ -113,7 +113,7 @@ QString settlementTable(Side side)
     return isPayable(side) ? QStringLiteral("fkfx") : QStringLiteral("skfx");
 }
 
-Result enterDebt(Connection &c, Side side, const Debt &d)
+static Result enterDebtOnce(Connection &c, Side side, const Debt &d)
 {
     const Money qk = d.qk.isValid() ? d.qk.rounded2() : d.qk;
     if (!qk.isValid() || qk.isZero())
@@ -140,7 +140,12 @@ Result enterDebt(Connection &c, Side side, const Debt &d)
     return {Status::Ok, {}, id, *number};
 }
 
-Result changeDebt(Connection &c, Side side, qint64 id, const Debt &shown, const Debt &d)
+Result enterDebt(Connection &c, Side side, const Debt &d)
+{
+    return c.retrying([&] { return enterDebtOnce(c, side, d); });
+}
+
+static Result changeDebtOnce(Connection &c, Side side, qint64 id, const Debt &shown, const Debt &d)
 {
     const Money qk = d.qk.isValid() ? d.qk.rounded2() : d.qk;
     if (!qk.isValid() || qk.isZero())
@@ -193,13 +198,18 @@ Result changeDebt(Connection &c, Side side, qint64 id, const Debt &shown, const 
     return {Status::Ok, {}, id};
 }
 
+Result changeDebt(Connection &c, Side side, qint64 id, const Debt &shown, const Debt &d)
+{
+    return c.retrying([&] { return changeDebtOnce(c, side, id, shown, d); });
+}
+
 Money owed(Connection &c, Side side, const QString &dh)
 {
     const auto row = debtRow(c, side, dh);
     return row && row->found ? row->amount : Money();
 }
 
-Result settle(Connection &c, Side side, const Settlement &s, qint64 id)
+static Result settleOnce(Connection &c, Side side, const Settlement &s, qint64 id)
 {
     const Money je = s.je.isValid() ? s.je.rounded2() : s.je;
     if (!je.isValid() || je.isZero())
@@ -255,7 +265,12 @@ Result settle(Connection &c, Side side, const Settlement &s, qint64 id)
     return {Status::Ok, {}, rowId};
 }
 
-Result unaudit(Connection &c, Side side, qint64 id)
+Result settle(Connection &c, Side side, const Settlement &s, qint64 id)
+{
+    return c.retrying([&] { return settleOnce(c, side, s, id); });
+}
+
+static Result unauditOnce(Connection &c, Side side, qint64 id)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -292,6 +307,11 @@ Result unaudit(Connection &c, Side side, qint64 id)
         || !tx.commit())
         return fail(c);
     return {Status::Ok, {}, id};
+}
+
+Result unaudit(Connection &c, Side side, qint64 id)
+{
+    return c.retrying([&] { return unauditOnce(c, side, id); });
 }
 
 DebtVerdict checkDebt(Side side, const Debt &d)

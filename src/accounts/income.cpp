@@ -38,7 +38,7 @@ QString message(Verdict verdict)
     return {};
 }
 
-Result save(Connection &c, const Entry &e, qint64 id)
+static Result saveOnce(Connection &c, const Entry &e, qint64 id)
 {
     const QString lb = e.lb.trimmed();
     const Money amount = e.amount.isValid() ? e.amount.rounded2() : e.amount;
@@ -67,7 +67,12 @@ Result save(Connection &c, const Entry &e, qint64 id)
     return {Status::Ok, {}, id};
 }
 
-Result addItem(Connection &c, const QString &lb, const QString &xm)
+Result save(Connection &c, const Entry &e, qint64 id)
+{
+    return c.retrying([&] { return saveOnce(c, e, id); });
+}
+
+static Result addItemOnce(Connection &c, const QString &lb, const QString &xm)
 {
     const QString kind = lb.trimmed(), item = xm.trimmed();
     if (kind.isEmpty())
@@ -89,6 +94,11 @@ Result addItem(Connection &c, const QString &lb, const QString &xm)
     if (!tx.commit())
         return {Status::Failed, c.errorText()};
     return {Status::Ok, {}, id};
+}
+
+Result addItem(Connection &c, const QString &lb, const QString &xm)
+{
+    return c.retrying([&] { return addItemOnce(c, lb, xm); });
 }
 
 } // namespace Income

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 
@@ -44,6 +46,13 @@ void Connection::noteRow(const char *table, qint64 id)
         return; // a table the statement was not known to write: noted by noteWrites
     if (it->size() < RowsRemembered)
         it->insert(id);
+}
+
+void Connection::pauseBeforeRetry(int attempt)
+{
+    // A few milliseconds, different for each till, so that two postings
+    // that met do not meet again at once.
+    QThread::msleep(quint64(QRandomGenerator::global()->bounded(5, 25) * attempt));
 }
 
 int Connection::busyTimeout()
@@ -201,6 +210,8 @@ void Connection::recordError(const QString &what)
     const Engine::Failure f = m_engine->lastError(what);
     m_error = f.kind;
     m_errorText = f.text;
+    if (f.conflict)
+        ++m_conflicts;
     if (f.kind != Error::Busy)
         TraceLog::database(f.text);
 }

@@ -97,6 +97,31 @@ public:
     {
         return isServer() ? select + QStringLiteral(" for update") : select;
     }
+    // Runs a posting (a rule that writes in one transaction of its own) and,
+    // when the server broke it off to settle a conflict with another till's
+    // posting (each waiting for rows the other holds, or a serialization
+    // failure), runs it again: its transaction was rolled back whole, so
+    // nothing is posted twice. After `PostingAttempts` runs its failure
+    // stands, reported as busyText(). Inside a transaction the posting runs
+    // once: it is the outer posting that runs again. The file never breaks a
+    // transaction off (one writer holds the whole file).
+    static constexpr int PostingAttempts = 4;
+    template <class Posting>
+    auto retrying(Posting &&posting) -> decltype(posting())
+    {
+        if (inTransaction())
+            return posting();
+        for (int attempt = 1;; ++attempt) {
+            const quint64 before = m_conflicts;
+            auto result = posting();
+            if (m_conflicts == before || attempt == PostingAttempts)
+                return result;
+            pauseBeforeRetry(attempt);
+        }
+    }
+    // Postings broken off by the server so far (for the tests).
+    quint64 conflicts() const { return m_conflicts; }
+
     // Rows changed by the last statement.
     int changes() const;
     qint64 lastInsertId() const;
@@ -172,6 +197,7 @@ private:
     // Runs a statement that writes, alone, in a transaction of its own.
     bool execAlone(const QString &sql, const Bindings &bindings);
 
+    static void pauseBeforeRetry(int attempt);
     void clearCache();
     Statement *cached(const QString &sql);
     void noteWrites(const Statement *stmt);
@@ -197,6 +223,7 @@ private:
     int m_lastChanges = -1;
     qint64 m_lastInsert = -1;
     int m_hasCounters = -1;
+    quint64 m_conflicts = 0;
 };
 
 // A unit of work that is undone unless committed. Transactions nest: an inner

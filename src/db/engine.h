@@ -58,6 +58,10 @@ public:
     {
         Connection::Error kind = Connection::Error::None;
         QString text;
+        // The server broke the transaction off to settle a conflict with
+        // another session's (a deadlock, a serialization failure): it was
+        // rolled back whole and may simply run again.
+        bool conflict = false;
     };
 
     // Opens the engine's database; false with `failure` set.

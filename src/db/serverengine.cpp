@@ -406,7 +406,7 @@ public:
         const QString engine = m_lastMessage.trimmed();
         if (state == u"55P03" || state == u"40P01" || state == u"40001") {
             TraceLog::database(what + QStringLiteral("：") + engine);
-            return {Connection::Error::Busy, Connection::busyText()};
+            return {Connection::Error::Busy, Connection::busyText(), state != u"55P03"};
         }
         if (state == u"XX001" || state == u"XX002")
             return {Connection::Error::Damaged, what + QStringLiteral("：数据已损坏（%1）").arg(engine)};

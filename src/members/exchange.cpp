@@ -115,7 +115,7 @@ QString documentNumber(qint64 id)
     return QStringLiteral("DH%1").arg(id);
 }
 
-Result save(Connection &c, const Entry &e, const QString &czy, qint64 id)
+static Result saveOnce(Connection &c, const Entry &e, const QString &czy, qint64 id)
 {
     if (e.hybm == TopUp::DefaultCard)
         return refuse(Status::DefaultCustomer, QStringLiteral("默认顾客（卡号0）不可兑换赠品！"));
@@ -191,7 +191,12 @@ Result save(Connection &c, const Entry &e, const QString &czy, qint64 id)
     return r;
 }
 
-Result unaudit(Connection &c, qint64 id, const QString &czy)
+Result save(Connection &c, const Entry &e, const QString &czy, qint64 id)
+{
+    return c.retrying([&] { return saveOnce(c, e, czy, id); });
+}
+
+static Result unauditOnce(Connection &c, qint64 id, const QString &czy)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -233,6 +238,11 @@ Result unaudit(Connection &c, qint64 id, const QString &czy)
     r.bcjf = row->bcjf;
     r.pointsAfter = l.after.zjf;
     return r;
+}
+
+Result unaudit(Connection &c, qint64 id, const QString &czy)
+{
+    return c.retrying([&] { return unauditOnce(c, id, czy); });
 }
 
 } // namespace Exchange

@@ -118,12 +118,17 @@ Result apply(Connection &c, const MemberRef &ref, const std::optional<Values> &c
 
 } // namespace
 
-Result post(Connection &c, const MemberRef &member, const Values &change, const Entry &entry)
+static Result postOnce(Connection &c, const MemberRef &member, const Values &change, const Entry &entry)
 {
     return apply(c, member, change, std::nullopt, entry);
 }
 
-Result setValues(Connection &c, const MemberRef &member, const Values &values, const Entry &entry)
+Result post(Connection &c, const MemberRef &member, const Values &change, const Entry &entry)
+{
+    return c.retrying([&] { return postOnce(c, member, change, entry); });
+}
+
+static Result setValuesOnce(Connection &c, const MemberRef &member, const Values &values, const Entry &entry)
 {
     if (!valid(values)) {
         Result r;
@@ -134,7 +139,12 @@ Result setValues(Connection &c, const MemberRef &member, const Values &values, c
     return apply(c, member, std::nullopt, values, entry);
 }
 
-Result openingLine(Connection &c, const MemberRef &member, const Entry &entry)
+Result setValues(Connection &c, const MemberRef &member, const Values &values, const Entry &entry)
+{
+    return c.retrying([&] { return setValuesOnce(c, member, values, entry); });
+}
+
+static Result openingLineOnce(Connection &c, const MemberRef &member, const Entry &entry)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -164,6 +174,11 @@ Result openingLine(Connection &c, const MemberRef &member, const Entry &entry)
     }
     r.status = Status::Ok;
     return r;
+}
+
+Result openingLine(Connection &c, const MemberRef &member, const Entry &entry)
+{
+    return c.retrying([&] { return openingLineOnce(c, member, entry); });
 }
 
 namespace {

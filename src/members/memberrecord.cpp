@@ -75,7 +75,7 @@ std::optional<std::pair<qint64, Fields>> readMember(Connection &c, const Ledger:
 
 } // namespace
 
-Result add(Connection &c, const Fields &f, const QString &kkrq, const QString &czy)
+static Result addOnce(Connection &c, const Fields &f, const QString &kkrq, const QString &czy)
 {
     if (!valid(f))
         return refuse(Status::Invalid, OutOfRange);
@@ -115,8 +115,13 @@ Result add(Connection &c, const Fields &f, const QString &kkrq, const QString &c
     return done(id);
 }
 
-Result change(Connection &c, const Ledger::MemberRef &member, const Fields &shown, const Fields &typed,
-              const QString &kkrq, const QString &czy)
+Result add(Connection &c, const Fields &f, const QString &kkrq, const QString &czy)
+{
+    return c.retrying([&] { return addOnce(c, f, kkrq, czy); });
+}
+
+static Result changeOnce(Connection &c, const Ledger::MemberRef &member, const Fields &shown, const Fields &typed,
+                         const QString &kkrq, const QString &czy)
 {
     if (!valid(typed) || !valid(shown))
         return refuse(Status::Invalid, OutOfRange);
@@ -186,6 +191,12 @@ Result change(Connection &c, const Ledger::MemberRef &member, const Fields &show
     if (!tx.commit())
         return failed(c);
     return done(id);
+}
+
+Result change(Connection &c, const Ledger::MemberRef &member, const Fields &shown, const Fields &typed,
+              const QString &kkrq, const QString &czy)
+{
+    return c.retrying([&] { return changeOnce(c, member, shown, typed, kkrq, czy); });
 }
 
 } // namespace MemberRecord

@@ -81,7 +81,7 @@ std::optional<Money> balanceAfter(Connection &c, qint64 id)
     return q.money(QStringLiteral("ye"));
 }
 
-Result save(Connection &c, const Entry &e, const QString &czy, qint64 id)
+static Result saveOnce(Connection &c, const Entry &e, const QString &czy, qint64 id)
 {
     if (e.hybm == DefaultCard)
         return refuse(Status::DefaultCustomer, QStringLiteral("默认顾客（卡号0）不可充款！"));
@@ -144,7 +144,12 @@ Result save(Connection &c, const Entry &e, const QString &czy, qint64 id)
     return r;
 }
 
-Result unaudit(Connection &c, qint64 id, const QString &czy)
+Result save(Connection &c, const Entry &e, const QString &czy, qint64 id)
+{
+    return c.retrying([&] { return saveOnce(c, e, czy, id); });
+}
+
+static Result unauditOnce(Connection &c, qint64 id, const QString &czy)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -177,6 +182,11 @@ Result unaudit(Connection &c, qint64 id, const QString &czy)
     r.status = Status::Ok;
     r.id = id;
     return r;
+}
+
+Result unaudit(Connection &c, qint64 id, const QString &czy)
+{
+    return c.retrying([&] { return unauditOnce(c, id, czy); });
 }
 
 std::optional<std::vector<Tier>> tiers(Connection &c)
@@ -223,7 +233,7 @@ QString checkTiers(const std::vector<Tier> &tiers)
     return {};
 }
 
-Result setTiers(Connection &c, const std::vector<Tier> &list)
+static Result setTiersOnce(Connection &c, const std::vector<Tier> &list)
 {
     const QString why = checkTiers(list);
     if (!why.isEmpty())
@@ -241,6 +251,11 @@ Result setTiers(Connection &c, const std::vector<Tier> &list)
     Result r;
     r.status = Status::Ok;
     return r;
+}
+
+Result setTiers(Connection &c, const std::vector<Tier> &list)
+{
+    return c.retrying([&] { return setTiersOnce(c, list); });
 }
 
 } // namespace TopUp

@@ -10,6 +10,11 @@ Bill::Bill(Connection &c, qint64 till) : m_c(c), m_till(till) {}
 
 Bill::Result Bill::leave()
 {
+    return m_c.retrying([this] { return leaveOnce(); });
+}
+
+Bill::Result Bill::leaveOnce()
+{
     if (!isOpen())
         return {Status::Ok, {}};
     Transaction tx(m_c);
@@ -61,6 +66,11 @@ Bill::Result Bill::openNew(const QDate &today)
 }
 
 Bill::Result Bill::takeBack(const QString &dh)
+{
+    return m_c.retrying([&] { return takeBackOnce(dh); });
+}
+
+Bill::Result Bill::takeBackOnce(const QString &dh)
 {
     if (dh == m_number && !isNew())
         return {Status::Ok, {}};

@@ -86,6 +86,10 @@ public:
     Posting::Result checkout(Posting::BillHeader header, const Posting::Payment &pay);
 
 private:
+    // One run of takeBack() and leave(), which run again when the server
+    // broke them off for another till's posting.
+    Result takeBackOnce(const QString &dh);
+    Result leaveOnce();
     Posting::Result saved(const Posting::Result &r);
 
     Connection &m_c;

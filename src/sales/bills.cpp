@@ -109,7 +109,7 @@ Result checkReceipts(Connection &c, const QString &dh)
                 .arg(rq, je.toFixed2(), jsr)};
 }
 
-Result unaudit(Connection &c, const QString &dh, const QString &czy)
+static Result unauditOnce(Connection &c, const QString &dh, const QString &czy)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -161,7 +161,12 @@ Result unaudit(Connection &c, const QString &dh, const QString &czy)
     return {Status::Ok, {}};
 }
 
-Result remove(Connection &c, const QString &dh)
+Result unaudit(Connection &c, const QString &dh, const QString &czy)
+{
+    return c.retrying([&] { return unauditOnce(c, dh, czy); });
+}
+
+static Result removeOnce(Connection &c, const QString &dh)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -178,6 +183,11 @@ Result remove(Connection &c, const QString &dh)
         || !c.exec(QStringLiteral("delete from xsglz where dh = :dh"), {{":dh", dh}}) || !tx.commit())
         return fail(c);
     return {Status::Ok, {}};
+}
+
+Result remove(Connection &c, const QString &dh)
+{
+    return c.retrying([&] { return removeOnce(c, dh); });
 }
 
 } // namespace Bills

@@ -88,8 +88,8 @@ std::optional<Totals> totals(Connection &c, const QString &dh)
     return sum(*all);
 }
 
-Result add(Connection &c, const QString &dh, const BillLines::Goods &g, Money zk, const QString &level,
-           qint64 till)
+static Result addOnce(Connection &c, const QString &dh, const BillLines::Goods &g, Money zk, const QString &level,
+                      qint64 till)
 {
     const auto p = BillLines::newLine(g, zk, level);
     if (!p.isValid() || !g.yjg.isValid() || !g.jfjs.isValid() || !g.cbjg.isValid() || !zk.isValid())
@@ -114,7 +114,13 @@ Result add(Connection &c, const QString &dh, const BillLines::Goods &g, Money zk
     return ok(id);
 }
 
-Result remove(Connection &c, const QString &dh, qint64 id)
+Result add(Connection &c, const QString &dh, const BillLines::Goods &g, Money zk, const QString &level,
+           qint64 till)
+{
+    return c.retrying([&] { return addOnce(c, dh, g, zk, level, till); });
+}
+
+static Result removeOnce(Connection &c, const QString &dh, qint64 id)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -134,7 +140,12 @@ Result remove(Connection &c, const QString &dh, qint64 id)
     return done && tx.commit() ? ok(id) : fail(c);
 }
 
-Result edit(Connection &c, const QString &dh, qint64 id, Money sl, Money jg, const QString &level)
+Result remove(Connection &c, const QString &dh, qint64 id)
+{
+    return c.retrying([&] { return removeOnce(c, dh, id); });
+}
+
+static Result editOnce(Connection &c, const QString &dh, qint64 id, Money sl, Money jg, const QString &level)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -160,7 +171,12 @@ Result edit(Connection &c, const QString &dh, qint64 id, Money sl, Money jg, con
     return ok(id);
 }
 
-Result reprice(Connection &c, const QString &dh, Money zk, const QString &level)
+Result edit(Connection &c, const QString &dh, qint64 id, Money sl, Money jg, const QString &level)
+{
+    return c.retrying([&] { return editOnce(c, dh, id, sl, jg, level); });
+}
+
+static Result repriceOnce(Connection &c, const QString &dh, Money zk, const QString &level)
 {
     if (!zk.isValid())
         return {Status::Invalid, QStringLiteral("会员折扣无法计算明细金额，明细未改价！"), 0};
@@ -187,6 +203,11 @@ Result reprice(Connection &c, const QString &dh, Money zk, const QString &level)
     return ok();
 }
 
+Result reprice(Connection &c, const QString &dh, Money zk, const QString &level)
+{
+    return c.retrying([&] { return repriceOnce(c, dh, zk, level); });
+}
+
 bool settle(Connection &c, const QString &dh)
 {
     return c.exec(QStringLiteral("update xsglc set bj = :yz where dh = :dh and bj = :dz"),
@@ -194,7 +215,7 @@ bool settle(Connection &c, const QString &dh)
            && c.exec(QStringLiteral("delete from xsglc where dh = :dh and bj = :ds"), {{":dh", dh}, {":ds", Deleted}});
 }
 
-Result abandon(Connection &c, const QStringList &numbers)
+static Result abandonOnce(Connection &c, const QStringList &numbers)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -210,7 +231,12 @@ Result abandon(Connection &c, const QStringList &numbers)
     return ok();
 }
 
-Result mendLeftovers(Connection &c, const QString &current, qint64 self)
+Result abandon(Connection &c, const QStringList &numbers)
+{
+    return c.retrying([&] { return abandonOnce(c, numbers); });
+}
+
+static Result mendLeftoversOnce(Connection &c, const QString &current, qint64 self)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -262,6 +288,11 @@ Result mendLeftovers(Connection &c, const QString &current, qint64 self)
     if (!tx.commit())
         return fail(c);
     return ok();
+}
+
+Result mendLeftovers(Connection &c, const QString &current, qint64 self)
+{
+    return c.retrying([&] { return mendLeftoversOnce(c, current, self); });
 }
 
 } // namespace LineRules

@@ -124,7 +124,7 @@ bool isPayable(Verdict v)
     return v == Verdict::Accept || v == Verdict::SaleShort || v == Verdict::RefundShort;
 }
 
-Result hold(Connection &c, const BillHeader &bill, Mode mode)
+static Result holdOnce(Connection &c, const BillHeader &bill, Mode mode)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -141,7 +141,12 @@ Result hold(Connection &c, const BillHeader &bill, Mode mode)
     return r;
 }
 
-Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment &pay)
+Result hold(Connection &c, const BillHeader &bill, Mode mode)
+{
+    return c.retrying([&] { return holdOnce(c, bill, mode); });
+}
+
+static Result checkoutOnce(Connection &c, const BillHeader &bill, Mode mode, const Payment &pay)
 {
     if (!isPayable(judgePayment(pay.yse, pay.zhifu, pay.zhifu2)))
         return {Status::Invalid, QStringLiteral("支付金额不符合收款规则，单据未保存！")};
@@ -240,6 +245,11 @@ Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment 
     if (!LineRules::settle(c, bill.dh) || !tx.commit())
         return fail(c);
     return r;
+}
+
+Result checkout(Connection &c, const BillHeader &bill, Mode mode, const Payment &pay)
+{
+    return c.retrying([&] { return checkoutOnce(c, bill, mode, pay); });
 }
 
 std::optional<Settled> settled(Connection &c, const QString &dh)

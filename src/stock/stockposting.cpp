@@ -222,37 +222,67 @@ Stock moved(Stock s, Money q)
     return s;
 }
 
-Result addPurchase(Connection &c, const Line &line)
+static Result addPurchaseOnce(Connection &c, const Line &line)
 {
     return save(c, Kind::Purchase, 0, line);
 }
 
-Result savePurchase(Connection &c, qint64 id, const Line &line)
+Result addPurchase(Connection &c, const Line &line)
+{
+    return c.retrying([&] { return addPurchaseOnce(c, line); });
+}
+
+static Result savePurchaseOnce(Connection &c, qint64 id, const Line &line)
 {
     return save(c, Kind::Purchase, id, line);
 }
 
-Result unauditPurchase(Connection &c, qint64 id)
+Result savePurchase(Connection &c, qint64 id, const Line &line)
+{
+    return c.retrying([&] { return savePurchaseOnce(c, id, line); });
+}
+
+static Result unauditPurchaseOnce(Connection &c, qint64 id)
 {
     return unaudit(c, Kind::Purchase, id);
 }
 
-Result addMovement(Connection &c, const Line &line)
+Result unauditPurchase(Connection &c, qint64 id)
+{
+    return c.retrying([&] { return unauditPurchaseOnce(c, id); });
+}
+
+static Result addMovementOnce(Connection &c, const Line &line)
 {
     return save(c, Kind::Movement, 0, line);
 }
 
-Result saveMovement(Connection &c, qint64 id, const Line &line)
+Result addMovement(Connection &c, const Line &line)
+{
+    return c.retrying([&] { return addMovementOnce(c, line); });
+}
+
+static Result saveMovementOnce(Connection &c, qint64 id, const Line &line)
 {
     return save(c, Kind::Movement, id, line);
 }
 
-Result unauditMovement(Connection &c, qint64 id)
+Result saveMovement(Connection &c, qint64 id, const Line &line)
+{
+    return c.retrying([&] { return saveMovementOnce(c, id, line); });
+}
+
+static Result unauditMovementOnce(Connection &c, qint64 id)
 {
     return unaudit(c, Kind::Movement, id);
 }
 
-Result zero(Connection &c, const QList<qint64> &goodsIds)
+Result unauditMovement(Connection &c, qint64 id)
+{
+    return c.retrying([&] { return unauditMovementOnce(c, id); });
+}
+
+static Result zeroOnce(Connection &c, const QList<qint64> &goodsIds)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -263,7 +293,12 @@ Result zero(Connection &c, const QList<qint64> &goodsIds)
     return tx.commit() ? ok() : fail(c);
 }
 
-Result convert(Connection &c, const Triple &source, const Triple &target, Money quantity, Money result)
+Result zero(Connection &c, const QList<qint64> &goodsIds)
+{
+    return c.retrying([&] { return zeroOnce(c, goodsIds); });
+}
+
+static Result convertOnce(Connection &c, const Triple &source, const Triple &target, Money quantity, Money result)
 {
     if (!quantity.isValid() || !result.isValid())
         return tooLarge(source.ppgg);
@@ -300,8 +335,13 @@ Result convert(Connection &c, const Triple &source, const Triple &target, Money 
     return tx.commit() ? ok() : fail(c);
 }
 
-Result replenish(Connection &c, const Triple &goods, const QString &ghs, const QString &jsr, const QString &rq,
-                 Money sl)
+Result convert(Connection &c, const Triple &source, const Triple &target, Money quantity, Money result)
+{
+    return c.retrying([&] { return convertOnce(c, source, target, quantity, result); });
+}
+
+static Result replenishOnce(Connection &c, const Triple &goods, const QString &ghs, const QString &jsr, const QString &rq,
+                            Money sl)
 {
     Transaction tx(c);
     if (!tx.isActive())
@@ -326,6 +366,12 @@ Result replenish(Connection &c, const Triple &goods, const QString &ghs, const Q
     if (!r.ok())
         return r;
     return tx.commit() ? r : fail(c);
+}
+
+Result replenish(Connection &c, const Triple &goods, const QString &ghs, const QString &jsr, const QString &rq,
+                 Money sl)
+{
+    return c.retrying([&] { return replenishOnce(c, goods, ghs, jsr, rq, sl); });
 }
 
 std::optional<Goods> goodsByCode(Connection &c, const QString &code)

@@ -23,7 +23,9 @@ class Connection;
 //
 // The connection is closed and opened again between runs (the file is put
 // back as it was), so a posting must reach the database through `c` (or a
-// connection that opens again on demand, as the data module's does).
+// connection that opens again on demand, as the data module's does). On a
+// server the start is put back in place, table by table, by a connection of
+// the harness's own, and the faults come from triggers of the server.
 namespace FaultHarness {
 
 // Every table's rows (sorted), the schema and the schema version: equal
