@@ -1,6 +1,7 @@
 #include "Ucxfkfx1.h"
 
 #include "Ufinance.h"
+#include "accounts/accountsqueries.h"
 #include "db/datamodule.h"
 #include "widgets/daterange.h"
 #include "widgets/listquery.h"
@@ -50,21 +51,10 @@ void TFcxfkfx1::showEvent(QShowEvent *event)
 void TFcxfkfx1::runQuery()
 {
     const bool receipts = mode() == u"skfx";
-    QStringList lines{receipts ? QStringLiteral("SELECT * FROM skfx") : QStringLiteral("SELECT * FROM fkfx")};
-    Bindings b{{":party", containsPattern(Edit1->text())}, {":jsr", containsPattern(Edit2->text())}};
-    lines << (receipts ? QStringLiteral("where (hybm like :party escape '\\' or hymc like :party escape '\\')")
-                       : QStringLiteral("where ghs like :party escape '\\'"))
-          << QStringLiteral("and jsr like :jsr escape '\\'");
-    if (ComboBox1->currentIndex() > 0) {
-        lines << QStringLiteral("and shbj = :shbj");
-        b.emplace_back(QStringLiteral(":shbj"), ComboBox1->currentText());
-    }
-    if (dateRange()->isChecked()) {
-        lines << QStringLiteral("and rq >= :rq1 and rq <= :rq2");
-        b.emplace_back(QStringLiteral(":rq1"), dateRange()->fromText());
-        b.emplace_back(QStringLiteral(":rq2"), dateRange()->toText());
-    }
-    lines << QStringLiteral("order by id");
-    ListQuery::run(receipts ? DM1->AQskfx1 : DM1->AQfkfx1, lines, b);
+    const auto s = AccountsQueries::settlementSearch(
+        receipts ? Debts::Side::Receivable : Debts::Side::Payable,
+        {Edit1->text(), Edit2->text(), ComboBox1->currentIndex() > 0 ? ComboBox1->currentText() : QString(),
+         dateRange()->isChecked(), dateRange()->fromText(), dateRange()->toText()});
+    ListQuery::run(receipts ? DM1->AQskfx1 : DM1->AQfkfx1, s.lines, s.bindings);
     accept();
 }

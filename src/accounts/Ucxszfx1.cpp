@@ -1,6 +1,7 @@
 #include "Ucxszfx1.h"
 
 #include "Ufinance.h"
+#include "accounts/accountsqueries.h"
 #include "db/datamodule.h"
 #include "widgets/daterange.h"
 #include "widgets/listquery.h"
@@ -37,19 +38,9 @@ void TFcxszfx1::showEvent(QShowEvent *event)
 
 void TFcxszfx1::runQuery()
 {
-    QStringList lines{QStringLiteral("SELECT * FROM szfx"), QStringLiteral("where xm like :xm escape '\\'"),
-                      QStringLiteral("and jsr like :jsr escape '\\'")};
-    Bindings b{{":xm", containsPattern(Edit1->text())}, {":jsr", containsPattern(Edit2->text())}};
-    if (ComboBox1->currentIndex() > 0) {
-        lines << QStringLiteral("and lb = :lb");
-        b.emplace_back(QStringLiteral(":lb"), ComboBox1->currentText());
-    }
-    if (dateRange()->isChecked()) {
-        lines << QStringLiteral("and rq >= :rq1 and rq <= :rq2");
-        b.emplace_back(QStringLiteral(":rq1"), dateRange()->fromText());
-        b.emplace_back(QStringLiteral(":rq2"), dateRange()->toText());
-    }
-    lines << QStringLiteral("order by id");
-    ListQuery::run(DM1->AQszfx1, lines, b);
+    const auto s = AccountsQueries::incomeSearch(
+        {Edit1->text(), Edit2->text(), ComboBox1->currentIndex() > 0 ? ComboBox1->currentText() : QString(),
+         dateRange()->isChecked(), dateRange()->fromText(), dateRange()->toText()});
+    ListQuery::run(DM1->AQszfx1, s.lines, s.bindings);
     accept();
 }

@@ -1,6 +1,7 @@
 #include "Ucxyffx1.h"
 
 #include "Ufinance.h"
+#include "accounts/accountsqueries.h"
 #include "db/datamodule.h"
 #include "widgets/listquery.h"
 
@@ -37,17 +38,9 @@ void TFcxyffx1::showEvent(QShowEvent *event)
 
 void TFcxyffx1::runQuery()
 {
-    const Bindings b{{":text", containsPattern(Edit1->text())}};
-    if (mode() == u"ysfx")
-        ListQuery::run(DM1->AQysfx1,
-                       {QStringLiteral("SELECT * FROM ysfx"),
-                        QStringLiteral("where (hybm like :text escape '\\' or hymc like :text escape '\\')"),
-                        QStringLiteral("order by id")},
-                       b);
-    else
-        ListQuery::run(DM1->AQyffx1,
-                       {QStringLiteral("SELECT * FROM yffx"), QStringLiteral("where ghs like :text escape '\\'"),
-                        QStringLiteral("order by id")},
-                       b);
+    const bool receivables = mode() == u"ysfx";
+    const auto s = AccountsQueries::debtSearch(receivables ? Debts::Side::Receivable : Debts::Side::Payable,
+                                               Edit1->text());
+    ListQuery::run(receivables ? DM1->AQysfx1 : DM1->AQyffx1, s.lines, s.bindings);
     accept();
 }

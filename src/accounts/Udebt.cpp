@@ -2,6 +2,7 @@
 
 #include "Ucxyffx1.h"
 #include "Ufinance.h"
+#include "accounts/accountsqueries.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
 #include "db/docnumbers.h"
@@ -119,8 +120,7 @@ DebtList::DebtList(Side side, QWidget *parent) : ListWindow(&debtQuery(side), pa
 
 void DebtList::openAll()
 {
-    ListQuery::run(*dataset(), {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side),
-                   QStringLiteral("order by id")});
+    ListQuery::run(*dataset(), AccountsQueries::debts(m_side).lines);
     showTotal();
 }
 
@@ -136,10 +136,8 @@ void DebtList::addDebt()
     QString error;
     const auto number = DocNumbers::peek(c, kindOf(m_side), today, &error);
     // The list shows the debts entered today, as the numbering read them.
-    ListQuery::run(*dataset(),
-                   {QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side), QStringLiteral("where kdrq = :kdrq"),
-                    QStringLiteral("order by dh")},
-                   {{":kdrq", ListQuery::dateText(today)}});
+    const auto entered = AccountsQueries::debtsEnteredOn(m_side, ListQuery::dateText(today));
+    ListQuery::run(*dataset(), entered.lines, entered.bindings);
     showTotal();
     if (!number) {
         Msg::warn(this, error.isEmpty() ? DocNumbers::LimitMessage : error);
@@ -336,8 +334,9 @@ void DebtDialog::lookUpMember()
 {
     // The name of exactly one member with that card number, else none.
     Dataset q(DM1->ADOC1, QString());
-    name->setText(q.setStatement(QStringLiteral("select mc from kh where bm = :bm limit 2"), {{":bm", Edit1->text()}})
-                          && q.open() && q.recordCount() == 1 ? q.text(QStringLiteral("mc")) : QString());
+    const auto s = AccountsQueries::memberName(Edit1->text());
+    const bool one = q.setStatement(s.lines, s.bindings) && q.open() && q.recordCount() == 1;
+    name->setText(one ? q.text(QStringLiteral("mc")) : QString());
 }
 
 void DebtDialog::pickParty()
@@ -460,19 +459,9 @@ DebtPicker::DebtPicker(Side side, QWidget *parent)
 
 void DebtPicker::runSearch()
 {
-    QStringList lines{QStringLiteral("SELECT * FROM ") + Debts::debtTable(m_side)};
-    Bindings b;
-    if (m_side == Side::Payable) {
-        lines << QStringLiteral("where ghs like :ghs escape '\\'") << QStringLiteral("and dh like :dh escape '\\'");
-        b = {{":ghs", containsPattern(Edit1->text())}, {":dh", containsPattern(Edit2->text())}};
-    } else {
-        lines << QStringLiteral("where hybm like :hybm escape '\\'") << QStringLiteral("and hymc like :hymc escape '\\'")
-              << QStringLiteral("and dh like :dh escape '\\'");
-        b = {{":hybm", containsPattern(Edit1->text())},
-             {":hymc", containsPattern(Edit2->text())},
-             {":dh", containsPattern(Edit3->text())}};
-    }
-    lines << QStringLiteral("order by id");
-    ListQuery::run(*dataset(), lines, b);
+    const auto s = m_side == Side::Payable
+                       ? AccountsQueries::debtPick(m_side, {Edit1->text(), QString(), Edit2->text()})
+                       : AccountsQueries::debtPick(m_side, {Edit1->text(), Edit2->text(), Edit3->text()});
+    ListQuery::run(*dataset(), s.lines, s.bindings);
     grid()->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "Ucxfkfx1.h"
 #include "Udebt.h"
 #include "Ufinance.h"
+#include "accounts/accountsqueries.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
 #include "records/Uyg2.h"
@@ -97,10 +98,8 @@ SettlementList::SettlementList(Side side, QWidget *parent) : ListWindow(&settlem
 
 void SettlementList::openToday()
 {
-    ListQuery::run(*dataset(),
-                   {QStringLiteral("SELECT * FROM ") + Debts::settlementTable(m_side),
-                    QStringLiteral("where rq = :rq"), QStringLiteral("order by id")},
-                   {{":rq", ListQuery::dateText(Clock::today())}});
+    const auto s = AccountsQueries::settlementsOf(m_side, ListQuery::dateText(Clock::today()));
+    ListQuery::run(*dataset(), s.lines, s.bindings);
     showTotal();
 }
 

@@ -3,6 +3,7 @@
 #include "Ucxszfx1.h"
 #include "Ufinance.h"
 #include "Utjszfx1.h"
+#include "accounts/accountsqueries.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
 #include "reports/export.h"
@@ -60,10 +61,8 @@ TFszfx1::TFszfx1(QWidget *parent) : ListWindow(&DM1->AQszfx1, parent)
 
 void TFszfx1::openToday()
 {
-    ListQuery::run(*dataset(),
-                   {QStringLiteral("SELECT * FROM szfx"), QStringLiteral("where rq = :rq"),
-                    QStringLiteral("order by id")},
-                   {{":rq", ListQuery::dateText(Clock::today())}});
+    const auto s = AccountsQueries::incomeOf(ListQuery::dateText(Clock::today()));
+    ListQuery::run(*dataset(), s.lines, s.bindings);
     showTotals();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Ufinance.h"
 #include "Utjszxm1.h"
+#include "accounts/accountsqueries.h"
 #include "db/datamodule.h"
 #include "widgets/datagrid.h"
 #include "widgets/listquery.h"
@@ -27,7 +28,7 @@ TFszxm1::TFszxm1(QWidget *parent) : Picker(&DM1->AQszxm1, QStringLiteral("项目
 
 void TFszxm1::showAll()
 {
-    ListQuery::run(DM1->AQszxm1, {QStringLiteral("SELECT * FROM szxm"), QStringLiteral("order by id")});
+    ListQuery::run(DM1->AQszxm1, AccountsQueries::incomeItems().lines);
 }
 
 void TFszxm1::addItem()

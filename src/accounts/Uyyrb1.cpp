@@ -4,6 +4,7 @@
 #include "Ufkfx1.h"
 #include "Uskfx1.h"
 #include "Uszfx1.h"
+#include "accounts/accountsqueries.h"
 #include "accounts/takings.h"
 #include "core/clock.h"
 #include "db/datamodule.h"
@@ -31,10 +32,8 @@ void showRange(QWidget *from, const QString &table, const QString &first, const 
     if (!area)
         return;
     W *w = MdiChildren::activateOrCreate<W>(area, [] { return new W; });
-    ListQuery::run(*w->dataset(),
-                   {QStringLiteral("SELECT * FROM ") + table, QStringLiteral("where rq >= :from and rq <= :to"),
-                    QStringLiteral("order by id")},
-                   {{":from", first}, {":to", last}});
+    const auto s = AccountsQueries::sourceRows(table, first, last);
+    ListQuery::run(*w->dataset(), s.lines, s.bindings);
     (w->*totals)();
 }
 

@@ -1,5 +1,6 @@
 #include "Udl1.h"
 
+#include "app/appqueries.h"
 #include "core/password.h"
 #include "core/session.h"
 #include "db/datamodule.h"
@@ -79,7 +80,7 @@ bool TFdl1::fillNames()
         return false;
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.setStatement(QStringLiteral("select yhmc from yhsz order by id"));
+    q.setStatement(AppQueries::operatorNames().lines);
     if (!q.open())
         return false;
     ComboBox1->clear();
@@ -114,8 +115,8 @@ void TFdl1::logIn()
     }
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.setStatement(QStringLiteral("select *from yhsz where yhmc=:yhmc"),
-                   {{QStringLiteral(":yhmc"), name}});
+    const auto named = AppQueries::operatorNamed(name);
+    q.setStatement(named.lines, named.bindings);
     if (!q.open()) {
         Look::reportReadFailure(this, q);
         return;
@@ -130,9 +131,8 @@ void TFdl1::logIn()
     }
     // The operator's permission groups, read on a statement of their own.
     Dataset groups(DM1->ADOC1, QStringLiteral("quanxian"));
-    if (!groups.setStatement(QStringLiteral("select qx from quanxian where yh = :yh order by id"),
-                             {{QStringLiteral(":yh"), name}})
-        || !groups.open()) {
+    const auto granted = AppQueries::permissionGroupsOf(name);
+    if (!groups.setStatement(granted.lines, granted.bindings) || !groups.open()) {
         Look::reportReadFailure(this, groups);
         return;
     }

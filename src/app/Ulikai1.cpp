@@ -1,5 +1,6 @@
 #include "Ulikai1.h"
 
+#include "app/appqueries.h"
 #include "core/password.h"
 #include "db/datamodule.h"
 #include "widgets/look.h"
@@ -72,9 +73,8 @@ void TFlikai1::unlock()
 {
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.setStatement({QStringLiteral("SELECT * FROM yhsz"),
-                    QStringLiteral("where yhmc=:yhmc")},
-                   {{QStringLiteral(":yhmc"), Edit1->text()}});
+    const auto named = AppQueries::operatorNamed(Edit1->text());
+    q.setStatement(named.lines, named.bindings);
     // An operator who cannot be read says why; one deleted meanwhile cannot
     // unlock. The window stays either way.
     if (!q.open()) {

@@ -2,6 +2,7 @@
 
 #include "Umoneykit.h"
 #include "db/datamodule.h"
+#include "members/memberqueries.h"
 #include "widgets/daterange.h"
 #include "widgets/listquery.h"
 
@@ -43,22 +44,12 @@ void TFcxcz1::showEvent(QShowEvent *event)
 
 void TFcxcz1::runQuery()
 {
-    QStringList lines{QStringLiteral("SELECT * FROM czfx"), QStringLiteral("where hybm like :hybm escape '\\'"),
-                      QStringLiteral("and hymc like :hymc escape '\\'"),
-                      QStringLiteral("and jsr like :jsr escape '\\'")};
-    Bindings b{{":hybm", containsPattern(Edit1->text())},
-               {":hymc", containsPattern(Edit2->text())},
-               {":jsr", containsPattern(Edit3->text())}};
-    if (ComboBox1->currentIndex() == 1)
-        lines << QStringLiteral("and je > 0");
-    else if (ComboBox1->currentIndex() == 2)
-        lines << QStringLiteral("and je < 0");
-    if (dateRange()->isChecked()) {
-        lines << QStringLiteral("and rq >= :rq1 and rq <= :rq2");
-        b.emplace_back(QStringLiteral(":rq1"), dateRange()->fromText());
-        b.emplace_back(QStringLiteral(":rq2"), dateRange()->toText());
-    }
-    lines << QStringLiteral("order by id");
-    ListQuery::run(DM1->AQczfx1, lines, b);
+    using Kind = MemberQueries::TopUpFilter::Kind;
+    const int kind = ComboBox1->currentIndex();
+    const auto s = MemberQueries::topUpSearch({Edit1->text(), Edit2->text(), Edit3->text(),
+                                               kind == 1 ? Kind::TopUps : kind == 2 ? Kind::Withdrawals : Kind::All,
+                                               dateRange()->isChecked(), dateRange()->fromText(),
+                                               dateRange()->toText()});
+    ListQuery::run(DM1->AQczfx1, s.lines, s.bindings);
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "Umoneykit.h"
 #include "db/datamodule.h"
+#include "members/memberqueries.h"
 #include "widgets/daterange.h"
 #include "widgets/listquery.h"
 
@@ -39,23 +40,10 @@ void TFcxdui1::showEvent(QShowEvent *event)
 
 void TFcxdui1::runQuery()
 {
-    QStringList lines{QStringLiteral("SELECT * FROM duihuan"), QStringLiteral("where hybm like :hybm escape '\\'"),
-                      QStringLiteral("and txm like :txm escape '\\'"), QStringLiteral("and ppgg like :ppgg escape '\\'"),
-                      QStringLiteral("and jsr like :jsr escape '\\'")};
-    Bindings b{{":hybm", containsPattern(Edit4->text())},
-               {":txm", containsPattern(Edit1->text())},
-               {":ppgg", containsPattern(Edit2->text())},
-               {":jsr", containsPattern(Edit3->text())}};
-    if (ComboBox1->currentIndex() > 0) {
-        lines << QStringLiteral("and shbj = :shbj");
-        b.emplace_back(QStringLiteral(":shbj"), ComboBox1->currentText());
-    }
-    if (dateRange()->isChecked()) {
-        lines << QStringLiteral("and rq >= :rq1 and rq <= :rq2");
-        b.emplace_back(QStringLiteral(":rq1"), dateRange()->fromText());
-        b.emplace_back(QStringLiteral(":rq2"), dateRange()->toText());
-    }
-    lines << QStringLiteral("order by id");
-    ListQuery::run(DM1->AQduihuan1, lines, b);
+    const auto s = MemberQueries::exchangeSearch(
+        {Edit4->text(), Edit1->text(), Edit2->text(), Edit3->text(),
+         ComboBox1->currentIndex() > 0 ? ComboBox1->currentText() : QString(), dateRange()->isChecked(),
+         dateRange()->fromText(), dateRange()->toText()});
+    ListQuery::run(DM1->AQduihuan1, s.lines, s.bindings);
     accept();
 }

@@ -61,44 +61,10 @@ TFcxkh1::Conditions TFcxkh1::conditions() const
     return c;
 }
 
-QStringList TFcxkh1::lines(const Conditions &c, const QDate &today, Bindings &bindings)
-{
-    QStringList out;
-    // Card number and name always: empty ones match every member.
-    out << QStringLiteral("where bm like :bm escape '\\'");
-    bindings.emplace_back(QStringLiteral(":bm"), containsPattern(c.bm));
-    out << QStringLiteral("and mc like :mc escape '\\'");
-    bindings.emplace_back(QStringLiteral(":mc"), containsPattern(c.mc));
-    if (!c.lxdh.trimmed().isEmpty()) {
-        out << QStringLiteral("and lxdh like :lxdh escape '\\'");
-        bindings.emplace_back(QStringLiteral(":lxdh"), containsPattern(c.lxdh));
-    }
-    if (!c.lxdz.trimmed().isEmpty()) {
-        out << QStringLiteral("and lxdz like :lxdz escape '\\'");
-        bindings.emplace_back(QStringLiteral(":lxdz"), containsPattern(c.lxdz));
-    }
-    if (c.birthday >= 1 && c.birthday <= 3) {
-        // Birthdays are "yyyymmdd": the day's month and day end the text.
-        const QDate day = today.addDays(c.birthday - 1);
-        out << QStringLiteral("and csrq like :sr");
-        bindings.emplace_back(QStringLiteral(":sr"), u'%' + day.toString(QStringLiteral("MMdd")));
-    }
-    if (c.state == 1)
-        out << QStringLiteral("and ztbj='可用'");
-    else if (c.state == 2)
-        out << QStringLiteral("and ztbj='不可用'");
-    if (c.dates) {
-        out << QStringLiteral("and kkrq>=:rq1 and kkrq<=:rq2");
-        bindings.emplace_back(QStringLiteral(":rq1"), c.from.toString(QStringLiteral("yyyy-MM-dd")));
-        bindings.emplace_back(QStringLiteral(":rq2"), c.to.toString(QStringLiteral("yyyy-MM-dd")));
-    }
-    return out;
-}
-
 void TFcxkh1::runQuery()
 {
     Bindings bindings;
-    const QStringList where = lines(conditions(), Clock::today(), bindings);
+    const QStringList where = MemberQueries::memberConditions(conditions(), Clock::today(), bindings);
     TFkh1::query(where, bindings);
     accept();
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "db/sqlvalue.h"
+#include "members/memberqueries.h"
 #include "widgets/querydialog.h"
-
-#include <QDate>
-#include <QStringList>
 
 class QComboBox;
 class QLineEdit;
@@ -18,17 +15,9 @@ class TFcxkh1 : public QueryDialog
 public:
     explicit TFcxkh1(QWidget *parent = nullptr);
 
-    // The conditions as typed, turned into the lines after "from kh".
-    struct Conditions
-    {
-        QString bm, mc, lxdh, lxdz;
-        int birthday = 0;   // 0 全部, 1 今天, 2 明天, 3 后天
-        int state = 0;      // 0 全部, 1 可用, 2 不可用
-        bool dates = false; // "日期从"
-        QDate from, to;
-    };
-    static QStringList lines(const Conditions &c, const QDate &today, Bindings &bindings);
-
+    // The conditions as typed (MemberQueries::memberConditions turns them
+    // into the lines after "FROM kh").
+    using Conditions = MemberQueries::MemberFilter;
     Conditions conditions() const;
 
     QLineEdit *Edit1; // 卡号

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "db/datamodule.h"
+#include "members/memberqueries.h"
 #include "members/topup.h"
 #include "reports/export.h"
 #include "reports/receiptprint.h"
@@ -73,10 +74,8 @@ TFczfx1::TFczfx1(QWidget *parent) : ListWindow(&DM1->AQczfx1, parent)
 
 void TFczfx1::openToday()
 {
-    ListQuery::run(*dataset(),
-                   {QStringLiteral("SELECT * FROM czfx"), QStringLiteral("where rq = :rq"),
-                    QStringLiteral("order by id")},
-                   {{":rq", ListQuery::dateText(Clock::today())}});
+    const auto s = MemberQueries::topUpsOf(ListQuery::dateText(Clock::today()));
+    ListQuery::run(*dataset(), s.lines, s.bindings);
     showTotals();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Utjdj1.h"
 #include "db/datamodule.h"
+#include "members/memberqueries.h"
 #include "widgets/datagrid.h"
 #include "widgets/look.h"
 #include "widgets/modal.h"
@@ -62,8 +63,7 @@ void TFdj1::openLevels()
     Dataset &q = DM1->AQdj1;
     q.freeze();
     q.close();
-    q.setStatement({QStringLiteral("SELECT * FROM dj"),
-                    QStringLiteral("order by id")});
+    q.setStatement(MemberQueries::levels().lines);
     q.open();
     q.thaw();
 }

@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "db/datamodule.h"
 #include "members/exchange.h"
+#include "members/memberqueries.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
 #include "widgets/listquery.h"
@@ -64,10 +65,8 @@ TFduihuan1::TFduihuan1(QWidget *parent) : ListWindow(&DM1->AQduihuan1, parent)
 
 void TFduihuan1::openToday()
 {
-    ListQuery::run(*dataset(),
-                   {QStringLiteral("SELECT * FROM duihuan"), QStringLiteral("where rq = :rq"),
-                    QStringLiteral("order by id")},
-                   {{":rq", ListQuery::dateText(Clock::today())}});
+    const auto s = MemberQueries::exchangesOf(ListQuery::dateText(Clock::today()));
+    ListQuery::run(*dataset(), s.lines, s.bindings);
     showTotals();
 }
 

@@ -5,6 +5,7 @@
 #include "Utjkh1.h"
 #include "core/session.h"
 #include "db/datamodule.h"
+#include "members/memberqueries.h"
 #include "reports/Udr1.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
@@ -112,15 +113,15 @@ bool TFkh1::query(const QStringList &conditions, const Bindings &bindings)
     Dataset &q = DM1->AQkh1;
     q.freeze();
     q.close();
-    q.setStatement(QStringList{QStringLiteral("SELECT sum(ye) as ye FROM kh")} + conditions, bindings,
-                   {QStringLiteral("ye")});
+    const auto sum = MemberQueries::balanceSum(conditions, bindings);
+    q.setStatement(sum.lines, sum.bindings, sum.numberColumns);
     bool ok = q.open();
     // No member at all sums to nothing: the total is 0.
     const Money total = ok && !q.isEmpty() ? q.money(QStringLiteral("ye")) : Money::invalid();
 
     q.close();
-    q.setStatement(QStringList{QStringLiteral("SELECT * FROM kh")} + conditions + QStringList{QStringLiteral("order by id")},
-                   bindings);
+    const auto rows = MemberQueries::memberRows(conditions, bindings);
+    q.setStatement(rows.lines, rows.bindings);
     ok = q.open() && ok;
     q.thaw();
 

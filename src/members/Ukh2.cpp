@@ -3,6 +3,7 @@
 #include "Ukh1.h"
 #include "Utjkh1.h"
 #include "db/datamodule.h"
+#include "members/memberqueries.h"
 #include "widgets/datagrid.h"
 
 PickerForm TFkh2::form()
@@ -29,7 +30,7 @@ PickerForm TFkh2::form()
         Dataset &q = DM1->AQkh1;
         const bool closed = !q.isOpen();
         if (closed) {
-            q.setStatement(QStringLiteral("select * from kh where id = -1"));
+            q.setStatement(MemberQueries::noMembers().lines);
             q.open();
         }
         TFtjkh1::runAdd(picker, false);

@@ -3,6 +3,7 @@
 #include "Umoneykit.h"
 #include "db/datamodule.h"
 #include "members/ledger.h"
+#include "members/memberqueries.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
 #include "widgets/daterange.h"
@@ -87,16 +88,11 @@ void TFkhls1::showMember(qint64 id, const QString &bm, const QString &mc)
 
 void TFkhls1::runQuery()
 {
-    QStringList lines{QStringLiteral("SELECT * FROM khls"), QStringLiteral("where hyid = :id")};
-    Bindings b{{":id", m_id}};
-    if (m_range->isChecked()) {
-        // The time is "yyyy-MM-dd HH:mm:ss": a day runs up to the next one.
-        lines << QStringLiteral("and sj >= :sj1 and sj < :sj2");
-        b.emplace_back(QStringLiteral(":sj1"), m_range->fromText());
-        b.emplace_back(QStringLiteral(":sj2"), ListQuery::dateText(m_range->to().addDays(1)));
-    }
-    lines << QStringLiteral("order by id desc");
-    ListQuery::run(*m_lines, lines, b);
+    // A day runs up to the next one.
+    const auto s = m_range->isChecked()
+                       ? MemberQueries::ledgerOf(m_id, m_range->fromText(), ListQuery::dateText(m_range->to().addDays(1)))
+                       : MemberQueries::ledgerOf(m_id);
+    ListQuery::run(*m_lines, s.lines, s.bindings);
     showCount();
     showCheck();
 }

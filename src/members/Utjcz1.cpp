@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/session.h"
 #include "db/datamodule.h"
+#include "members/memberqueries.h"
 #include "records/Uyg2.h"
 #include "reports/receiptprint.h"
 #include "widgets/formparts.h"
@@ -167,9 +168,8 @@ void TFtjcz1::lookUpMember()
 {
     // Exactly one member of the card number, on a statement of its own.
     Dataset q(DM1->ADOC1, QString());
-    m_found = q.setStatement(QStringLiteral("select mc, mm, ye from kh where bm = :bm order by id limit 2"),
-                             {{":bm", hybm->text()}})
-              && q.open() && q.recordCount() == 1;
+    const auto s = MemberQueries::topUpMember(hybm->text());
+    m_found = q.setStatement(s.lines, s.bindings) && q.open() && q.recordCount() == 1;
     if (m_found) {
         hymc->setText(q.text(QStringLiteral("mc")));
         m_password = q.text(QStringLiteral("mm"));

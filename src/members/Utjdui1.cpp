@@ -7,6 +7,7 @@
 #include "core/session.h"
 #include "db/datamodule.h"
 #include "members/exchange.h"
+#include "members/memberqueries.h"
 #include "members/topup.h"
 #include "records/Uyg2.h"
 #include "records/Uzp2.h"
@@ -191,9 +192,8 @@ void TFtjdui1::prepareEdit()
 void TFtjdui1::lookUpMember()
 {
     Dataset q(DM1->ADOC1, QString());
-    const bool one = q.setStatement(QStringLiteral("select mc, zjf from kh where bm = :bm order by id limit 2"),
-                                    {{":bm", Edit1->text()}})
-                     && q.open() && q.recordCount() == 1;
+    const auto s = MemberQueries::exchangeMember(Edit1->text());
+    const bool one = q.setStatement(s.lines, s.bindings) && q.open() && q.recordCount() == 1;
     Edit2->setText(one ? q.text(QStringLiteral("mc")) : QString());
     Edit11->setText(one ? q.money(QStringLiteral("zjf")).toShort() : QStringLiteral("0"));
 }
@@ -201,9 +201,8 @@ void TFtjdui1::lookUpMember()
 void TFtjdui1::lookUpGift()
 {
     Dataset q(DM1->ADOC1, QString());
-    const bool one = q.setStatement(QStringLiteral("select ppgg, dw, jfjs from zp where txm = :txm order by id limit 2"),
-                                    {{":txm", Edit4->text()}})
-                     && q.open() && q.recordCount() == 1;
+    const auto s = MemberQueries::exchangeGift(Edit4->text());
+    const bool one = q.setStatement(s.lines, s.bindings) && q.open() && q.recordCount() == 1;
     Edit5->setText(one ? q.text(QStringLiteral("ppgg")) : QString());
     Edit6->setText(one ? q.text(QStringLiteral("dw")) : QString());
     Edit7->setText(one ? q.money(QStringLiteral("jfjs")).toShort() : QStringLiteral("0"));

@@ -1,6 +1,7 @@
 #include "Ucxghs1.h"
 
 #include "db/datamodule.h"
+#include "records/recordsqueries.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,19 +31,8 @@ void TFcxghs1::runQuery()
     Dataset &q = DM1->AQghs1;
     q.freeze();
     q.close();
-    // The name always: an empty one matches every supplier.
-    QStringList sql{QStringLiteral("SELECT * FROM ghs"), QStringLiteral("where mc like :mc escape '\\'")};
-    Bindings bindings{{QStringLiteral(":mc"), containsPattern(Edit1->text())}};
-    const std::pair<const char *, QLineEdit *> others[] = {{"lxr", Edit2}, {"lxdh", Edit3}, {"lxdz", Edit4}};
-    for (const auto &[field, edit] : others) {
-        if (edit->text().trimmed().isEmpty())
-            continue;
-        const QString f = QString::fromLatin1(field);
-        sql << QStringLiteral("and %1 like :%1 escape '\\'").arg(f);
-        bindings.emplace_back(u':' + f, containsPattern(edit->text()));
-    }
-    sql << QStringLiteral("order by id");
-    q.setStatement(sql, bindings);
+    const auto s = RecordsQueries::supplierSearch({Edit1->text(), Edit2->text(), Edit3->text(), Edit4->text()});
+    q.setStatement(s.lines, s.bindings);
     q.open();
     q.thaw();
     accept();

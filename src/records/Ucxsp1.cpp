@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "db/datamodule.h"
+#include "records/recordsqueries.h"
 #include "widgets/listwindow.h"
 #include "widgets/msg.h"
 
@@ -48,18 +49,12 @@ void TFcxsp1::runQuery()
     const bool stock = mark() == QLatin1String("kc");
     Dataset &q = stock ? DM1->AQkcfx1 : DM1->AQsp1;
 
-    QString where = QStringLiteral("where txm like :txm escape '\\' and ppgg like :ppgg escape '\\' "
-                                   "and lb like :lb escape '\\'");
-    static const QStringList stockLimits{QString(), QStringLiteral(" and kcsl>0"), QStringLiteral(" and kcsl=0"),
-                                         QStringLiteral(" and kcsl<0")};
-    where += stockLimits.value(ComboBox1->currentIndex());
-    const Bindings bindings{{QStringLiteral("txm"), containsPattern(Edit1->text())},
-                            {QStringLiteral("ppgg"), containsPattern(Edit2->text())},
-                            {QStringLiteral("lb"), containsPattern(Edit3->text())}};
-    auto run = [&](const QString &head, const QStringList &tail, const QStringList &numberColumns) {
+    const RecordsQueries::GoodsFilter f{Edit1->text(), Edit2->text(), Edit3->text(),
+                                         RecordsQueries::levelAt(ComboBox1->currentIndex())};
+    auto run = [&](const RecordsQueries::Statement &s) {
         q.freeze();
         q.close();
-        q.setStatement(QStringList{head, where} + tail, bindings, numberColumns);
+        q.setStatement(s.lines, s.bindings, s.numberColumns);
         const bool ok = q.open();
         q.thaw();
         if (!ok)
@@ -71,12 +66,11 @@ void TFcxsp1::runQuery()
         // The totals first, then the rows on the same query.
         Money quantity;
         Money value;
-        if (run(QStringLiteral("SELECT sum(kcsl) as zsl,sum(kcje) as zje FROM sp"), {},
-                {QStringLiteral("zsl"), QStringLiteral("zje")})) {
+        if (run(RecordsQueries::goodsQuerySums(f))) {
             quantity = q.money(QStringLiteral("zsl"));
             value = q.money(QStringLiteral("zje"));
         }
-        if (!run(QStringLiteral("SELECT * FROM sp"), {QStringLiteral("order by id")}, {}))
+        if (!run(RecordsQueries::goodsQueryRows(f)))
             return;
         if (m_list) {
             m_list->setPanelMoney(2, quantity);
@@ -85,7 +79,7 @@ void TFcxsp1::runQuery()
                 m_list->setPanelText(4, QString());
         }
     } else {
-        if (!run(QStringLiteral("SELECT * FROM sp"), {QStringLiteral("order by id")}, {}))
+        if (!run(RecordsQueries::goodsQueryRows(f)))
             return;
         if (m_list)
             m_list->setPanelText(1, QString::number(q.recordCount()));

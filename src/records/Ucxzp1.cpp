@@ -1,6 +1,7 @@
 #include "Ucxzp1.h"
 
 #include "Uzp1.h"
+#include "records/recordsqueries.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,23 +30,9 @@ void TFcxzp1::showEvent(QShowEvent *event)
 
 void TFcxzp1::runQuery()
 {
-    QStringList lines{QStringLiteral("where ppgg like :ppgg escape '\\'"),
-                      QStringLiteral("and txm like :txm escape '\\'")};
-    const Bindings bindings{{QStringLiteral(":ppgg"), containsPattern(Edit2->text())},
-                            {QStringLiteral(":txm"), containsPattern(Edit1->text())}};
-    switch (ComboBox1->currentIndex()) {
-    case 1:
-        lines << QStringLiteral("and sl>0");
-        break;
-    case 2:
-        lines << QStringLiteral("and sl=0");
-        break;
-    case 3:
-        lines << QStringLiteral("and sl<0");
-        break;
-    default:
-        break;
-    }
+    const RecordsQueries::GiftFilter f{Edit1->text(), Edit2->text(), RecordsQueries::levelAt(ComboBox1->currentIndex())};
+    Bindings bindings;
+    const QStringList lines = RecordsQueries::giftConditions(f, bindings);
     TFzp1::query(lines, bindings);
     accept();
 }

@@ -3,6 +3,7 @@
 #include "Ucxghs1.h"
 #include "Utjghs1.h"
 #include "db/datamodule.h"
+#include "records/recordsqueries.h"
 #include "reports/Udr1.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
@@ -65,8 +66,7 @@ bool TFghs1::openAll()
     Dataset &q = DM1->AQghs1;
     q.freeze();
     q.close();
-    q.setStatement({QStringLiteral("SELECT * FROM ghs"),
-                    QStringLiteral("order by id")});
+    q.setStatement(RecordsQueries::suppliers().lines);
     const bool ok = q.open();
     q.thaw();
     return ok;

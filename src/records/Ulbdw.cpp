@@ -1,6 +1,7 @@
 #include "Ulbdw.h"
 
 #include "db/datamodule.h"
+#include "records/recordsqueries.h"
 #include "widgets/datagrid.h"
 #include "widgets/look.h"
 #include "widgets/modal.h"
@@ -69,8 +70,7 @@ void LookupWindow::openList()
         return;
     q->freeze();
     q->close();
-    q->setStatement({QStringLiteral("SELECT * FROM ") + m_kind.table,
-                     QStringLiteral("order by id")});
+    q->setStatement(RecordsQueries::lookupEntries(m_kind.table).lines);
     q->open();
     q->thaw();
 }

@@ -4,6 +4,7 @@
 #include "Utjsp1.h"
 #include "Utjsp2.h"
 #include "db/datamodule.h"
+#include "records/recordsqueries.h"
 #include "reports/Udr1.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
@@ -18,11 +19,11 @@ namespace {
 
 const QString NoDiscount = QStringLiteral("不打折");
 
-void reopen(Dataset &q, const QStringList &lines, const Bindings &bindings = {})
+void reopen(Dataset &q, const RecordsQueries::Statement &s)
 {
     q.freeze();
     q.close();
-    q.setStatement(lines, bindings);
+    q.setStatement(s.lines, s.bindings);
 }
 
 } // namespace
@@ -102,7 +103,7 @@ RowStyleRule TFsp1::noDiscountInRed()
 bool TFsp1::openAll()
 {
     Dataset &q = DM1->AQsp1;
-    reopen(q, {QStringLiteral("SELECT * FROM sp"), QStringLiteral("order by id")});
+    reopen(q, RecordsQueries::goods());
     const bool ok = q.open();
     q.thaw();
     return ok;
@@ -115,10 +116,7 @@ bool TFsp1::openCategory(const QString &category)
 
 bool TFsp1::openCategory(Dataset &q, const QString &category)
 {
-    if (category.isEmpty())
-        reopen(q, {QStringLiteral("select * from sp")});
-    else
-        reopen(q, {QStringLiteral("select * from sp"), QStringLiteral("where lb=:lb")}, {{QStringLiteral("lb"), category}});
+    reopen(q, RecordsQueries::goodsOfCategory(category));
     const bool ok = q.open();
     q.thaw();
     return ok;

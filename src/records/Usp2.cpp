@@ -4,6 +4,7 @@
 #include "Usp1.h"
 #include "Utjsp1.h"
 #include "db/datamodule.h"
+#include "records/recordsqueries.h"
 #include "widgets/categorytree.h"
 #include "widgets/datagrid.h"
 #include "widgets/modal.h"
@@ -20,11 +21,8 @@ void searchGoods(Dataset &q, const QString &name, const QString &code)
 {
     q.freeze();
     q.close();
-    q.setStatement({QStringLiteral("SELECT * FROM sp"),
-                    QStringLiteral("where ppgg like :ppgg escape '\\'"),
-                    QStringLiteral("and txm like :txm escape '\\'"),
-                    QStringLiteral("order by id")},
-                   {{QStringLiteral("ppgg"), containsPattern(name)}, {QStringLiteral("txm"), containsPattern(code)}});
+    const auto s = RecordsQueries::goodsSearch(name, code);
+    q.setStatement(s.lines, s.bindings);
     q.open();
     q.thaw();
 }

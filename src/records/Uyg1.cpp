@@ -2,6 +2,7 @@
 
 #include "Utjyg1.h"
 #include "db/datamodule.h"
+#include "records/recordsqueries.h"
 #include "reports/export.h"
 #include "widgets/look.h"
 
@@ -55,8 +56,7 @@ bool TFyg1::openAll()
     Dataset &q = DM1->AQyg1;
     q.freeze();
     q.close();
-    q.setStatement({QStringLiteral("SELECT * FROM yg"),
-                    QStringLiteral("order by id")});
+    q.setStatement(RecordsQueries::employees().lines);
     const bool ok = q.open();
     q.thaw();
     return ok;

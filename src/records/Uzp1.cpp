@@ -3,6 +3,7 @@
 #include "Ucxzp1.h"
 #include "Utjzp1.h"
 #include "db/datamodule.h"
+#include "records/recordsqueries.h"
 #include "reports/Udr1.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
@@ -89,14 +90,8 @@ bool TFzp1::query(const QStringList &conditions, const Bindings &bindings)
     Dataset &q = DM1->AQzp1;
     q.freeze();
     q.close();
-    const auto setStatement = [&](const QString &head, const QString &tail, const QStringList &numberColumns) {
-        QStringList lines = QStringList{head} + conditions;
-        if (!tail.isEmpty())
-            lines << tail;
-        q.setStatement(lines, bindings, numberColumns);
-    };
-    setStatement(QStringLiteral("SELECT sum(sl) as sl, sum(je) as je FROM zp"), {},
-                 {QStringLiteral("sl"), QStringLiteral("je")});
+    const auto sums = RecordsQueries::giftSums(conditions, bindings);
+    q.setStatement(sums.lines, sums.bindings, sums.numberColumns);
     bool ok = q.open();
     if (TFzp1 *list = instance()) {
         list->setPanelMoney(2, ok && !q.isEmpty() ? q.money(QStringLiteral("sl")) : Money::invalid());
@@ -104,7 +99,8 @@ bool TFzp1::query(const QStringList &conditions, const Bindings &bindings)
     }
 
     q.close();
-    setStatement(QStringLiteral("SELECT * FROM zp"), QStringLiteral("order by id"), {});
+    const auto rows = RecordsQueries::giftRows(conditions, bindings);
+    q.setStatement(rows.lines, rows.bindings);
     ok = q.open() && ok;
     q.thaw();
     return ok;

@@ -197,7 +197,7 @@ void TFdr1::refreshOpener()
     if (DM1 && t) {
         if (Dataset *q = DM1->query(QStringLiteral("AQ") + t->table + u'1')) {
             q->close();
-            q->setStatement(QStringLiteral("select * from ") + t->table);
+            q->setStatement(BatchImport::tableRows(*t));
             q->open();
         }
     }

@@ -128,6 +128,11 @@ const Target *target(const QString &mark)
     return nullptr;
 }
 
+QString tableRows(const Target &target)
+{
+    return QStringLiteral("select * from ") + target.table;
+}
+
 QString templateFolder()
 {
     return QDir(ShopFolder::path()).filePath(ShopFolder::templateFolderName());

@@ -86,6 +86,8 @@ struct Target
 
 const QList<Target> &targets();
 const Target *target(const QString &mark);
+// Every row of the target's table: what its list reopens on after an import.
+QString tableRows(const Target &target);
 
 // The folder of the templates beside the program.
 QString templateFolder();

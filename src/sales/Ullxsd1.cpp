@@ -7,6 +7,7 @@
 #include "reports/receiptprint.h"
 #include "sales/posting.h"
 #include "sales/readrows.h"
+#include "sales/salesqueries.h"
 #include "widgets/datagrid.h"
 #include "widgets/msg.h"
 
@@ -152,8 +153,8 @@ void TFllxsd1::loadMember(const QString &card)
         QString ztbj, dj;
         Money zk, ye, zjf;
     };
-    const auto found = SalesRows::read(DM1->ADOC1, QStringLiteral("select ztbj, dj, zk, ye, zjf from kh where bm = :bm"),
-                                       {{":bm", card}}, [](const Dataset &q) {
+    const auto terms = SalesQueries::memberTerms(card);
+    const auto found = SalesRows::read(DM1->ADOC1, terms.sql(), terms.bindings, [](const Dataset &q) {
                                            return Member{q.text(QStringLiteral("ztbj")), q.text(QStringLiteral("dj")),
                                                          q.money(QStringLiteral("zk")), q.money(QStringLiteral("ye")),
                                                          q.money(QStringLiteral("zjf"))};
@@ -186,10 +187,7 @@ void TFllxsd1::showCurrent()
     bz->setText(h.text(QStringLiteral("bz")));
     m_panels[2]->setText(h.money(QStringLiteral("hjsl")).toShort());
     m_panels[4]->setText(h.money(QStringLiteral("hjje")).toShort());
-    SalesView::show(m_lines, {{QStringLiteral("SELECT * FROM xsglc"), QStringLiteral("where dh = :dh"),
-                               QStringLiteral("order by id")},
-                              {{QStringLiteral(":dh"), dh->text()}},
-                              {}});
+    SalesView::show(m_lines, SalesQueries::billLines(dh->text()));
     setButtons();
 }
 

@@ -6,6 +6,7 @@
 #include "Uzhaoling1.h"
 #include "linerules.h"
 #include "lookup.h"
+#include "salesqueries.h"
 
 #include "members/Ukh2.h"
 #include "records/Usp3.h"
@@ -565,11 +566,8 @@ void TFtjxsd1::showLines(qint64 id)
 {
     Dataset &q = lines();
     q.freeze();
-    q.setStatement({QStringLiteral("SELECT * FROM xsglc"), QStringLiteral("where dh=:dh"),
-                    isNewMode() ? QStringLiteral("and bj=:bj") : QStringLiteral("and bj<>:bj"),
-                    QStringLiteral("order by id")},
-                   {{QStringLiteral(":dh"), billNumber()},
-                    {QStringLiteral(":bj"), isNewMode() ? LineRules::Pending : LineRules::Deleted}});
+    const auto s = isNewMode() ? SalesQueries::pendingLines(billNumber()) : SalesQueries::linesKept(billNumber());
+    q.setStatement(s.lines, s.bindings);
     if (q.open() && id > 0)
         q.locate(QStringLiteral("id"), id);
     q.thaw();

@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "db/datamodule.h"
+#include "sales/salesqueries.h"
 #include "widgets/datagrid.h"
 #include "widgets/msg.h"
 
@@ -122,18 +123,10 @@ bool TFxzxs1::eventFilter(QObject *watched, QEvent *event)
 void TFxzxs1::runQuery()
 {
     Dataset &q = DM1->AQxsz1;
-    QStringList sql{QStringLiteral("SELECT * FROM xsglz"),
-                    QStringLiteral("where hybm like :hybm escape '\\'"),
-                    QStringLiteral("and hymc like :hymc escape '\\'")};
-    Bindings bindings{{QStringLiteral(":hybm"), containsPattern(Edit1->text())},
-                      {QStringLiteral(":hymc"), containsPattern(Edit2->text())}};
-    if (CheckBox1->isChecked()) {
-        sql << QStringLiteral("and rq>=:rq1 and rq<=:rq2");
-        bindings.emplace_back(QStringLiteral(":rq1"), DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
-        bindings.emplace_back(QStringLiteral(":rq2"), DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
-    }
-    sql << QStringLiteral("and shbj='未审核'") << QStringLiteral("order by id");
-    q.setStatement(sql, bindings);
+    const auto s = SalesQueries::heldBills({Edit1->text(), Edit2->text(), CheckBox1->isChecked(),
+                                            DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                            DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd"))});
+    q.setStatement(s.lines, s.bindings);
     if (!q.open())
         Msg::error(this, QStringLiteral("查询失败：") + q.lastError());
     DBGrid1->setFocus();

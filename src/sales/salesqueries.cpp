@@ -1,5 +1,7 @@
 #include "salesqueries.h"
 
+#include "linerules.h"
+
 namespace SalesQueries {
 namespace {
 
@@ -234,6 +236,49 @@ Statement commission(const Commission &c)
     s.lines << QStringLiteral("group by jsr, txm, ppgg, dw) x")
             << QStringLiteral("join sp on sp.txm = x.txm and sp.ppgg = x.ppgg and sp.dw = x.dw")
             << QStringLiteral("group by x.jsr) t") << QStringLiteral("order by yuangong");
+    return s;
+}
+
+Statement memberTerms(const QString &card)
+{
+    return {{QStringLiteral("select ztbj, dj, zk, ye, zjf from kh where bm = :bm")}, {{QStringLiteral(":bm"), card}}, {}};
+}
+
+Statement billLines(const QString &dh)
+{
+    return {{QStringLiteral("SELECT * FROM xsglc"), QStringLiteral("where dh = :dh"), QStringLiteral("order by id")},
+            {{QStringLiteral(":dh"), dh}},
+            {}};
+}
+
+Statement pendingLines(const QString &dh)
+{
+    return {{QStringLiteral("SELECT * FROM xsglc"), QStringLiteral("where dh=:dh"), QStringLiteral("and bj=:bj"),
+             QStringLiteral("order by id")},
+            {{QStringLiteral(":dh"), dh}, {QStringLiteral(":bj"), LineRules::Pending}},
+            {}};
+}
+
+Statement linesKept(const QString &dh)
+{
+    return {{QStringLiteral("SELECT * FROM xsglc"), QStringLiteral("where dh=:dh"), QStringLiteral("and bj<>:bj"),
+             QStringLiteral("order by id")},
+            {{QStringLiteral(":dh"), dh}, {QStringLiteral(":bj"), LineRules::Deleted}},
+            {}};
+}
+
+Statement heldBills(const HeldFilter &f)
+{
+    Statement s{{QStringLiteral("SELECT * FROM xsglz"), QStringLiteral("where hybm like :hybm escape '\\'"),
+                 QStringLiteral("and hymc like :hymc escape '\\'")},
+                {{QStringLiteral(":hybm"), containsPattern(f.hybm)}, {QStringLiteral(":hymc"), containsPattern(f.hymc)}},
+                {}};
+    if (f.dates) {
+        s.lines << QStringLiteral("and rq>=:rq1 and rq<=:rq2");
+        s.bindings.emplace_back(QStringLiteral(":rq1"), f.from);
+        s.bindings.emplace_back(QStringLiteral(":rq2"), f.to);
+    }
+    s.lines << QStringLiteral("and shbj='未审核'") << QStringLiteral("order by id");
     return s;
 }
 

@@ -88,4 +88,25 @@ struct Commission
 };
 Statement commission(const Commission &c);
 
+// The terms of the member on a bill (state, level, discount, balance,
+// points) by card number; a card number held twice gives two rows.
+Statement memberTerms(const QString &card);
+
+// The saved lines of the bill `dh`, in the order entered.
+Statement billLines(const QString &dh);
+// The till's view of the bill `dh`: a new bill's pending lines, or a held
+// bill's lines that were not deleted (saved and new), in the order entered.
+Statement pendingLines(const QString &dh);
+Statement linesKept(const QString &dh);
+
+// The held bills: unaudited, card number and name contained, the dates both
+// included when `dates`.
+struct HeldFilter
+{
+    QString hybm, hymc;
+    bool dates = false;
+    QString from, to;
+};
+Statement heldBills(const HeldFilter &f);
+
 } // namespace SalesQueries

@@ -2,6 +2,7 @@
 
 #include "db/datamodule.h"
 #include "records/Ulbdw.h"
+#include "stock/stockqueries.h"
 #include "widgets/datagrid.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
@@ -27,7 +28,7 @@ TFrklx1::TFrklx1(QWidget *opener) : Picker(&DM1->AQrklx1, QStringLiteral("异动
         Dataset &q = DM1->AQrklx1;
         q.freeze();
         q.close();
-        q.setStatement(QStringList{QStringLiteral("SELECT * FROM rklx"), QStringLiteral("order by id")});
+        q.setStatement(StockQueries::reasons().lines);
         q.open();
         q.thaw();
     });
@@ -77,7 +78,8 @@ void TFtjrklx1::save()
         return;
     }
     Dataset &q = DM1->AQrklx1;
-    const auto found = q.connection().scalar(QStringLiteral("select lx from rklx where lx = :lx"), {{":lx", lx}});
+    const auto named = StockQueries::reasonNamed(lx);
+    const auto found = q.connection().scalar(named.sql(), named.bindings);
     if (!found) {
         Msg::warn(this, q.connection().errorText());
         return;
@@ -88,7 +90,7 @@ void TFtjrklx1::save()
         return;
     }
     if (!q.isOpen()) {
-        q.setStatement(QStringLiteral("SELECT * FROM rklx order by id"));
+        q.setStatement(StockQueries::reasons().lines);
         q.open();
     }
     if (!q.append()) {

@@ -195,4 +195,14 @@ Statement statistics(const Statistics &st)
     return s;
 }
 
+Statement reasons()
+{
+    return {{QStringLiteral("SELECT * FROM rklx"), QStringLiteral("order by id")}, {}, {}};
+}
+
+Statement reasonNamed(const QString &lx)
+{
+    return {{QStringLiteral("select lx from rklx where lx = :lx")}, {{QStringLiteral(":lx"), lx}}, {}};
+}
+
 } // namespace StockQueries

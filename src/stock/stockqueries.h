@@ -73,4 +73,9 @@ struct Statistics
 };
 Statement statistics(const Statistics &s);
 
+// Every reason for a stock movement `rklx`, in the order entered.
+Statement reasons();
+// The reason `lx` if it exists (for the check that a new one is new).
+Statement reasonNamed(const QString &lx);
+
 } // namespace StockQueries

@@ -6,6 +6,7 @@
 #include "members/Ukh1.h"
 #include "members/Ukh2.h"
 #include "members/Utjkh1.h"
+#include "members/memberqueries.h"
 #include "widgets/daterange.h"
 
 #include <QCheckBox>
@@ -89,12 +90,12 @@ TEST_F(MemberQueryTest, TomorrowOnNewYearsEveFindsTheFirstOfJanuary)
     TFcxkh1::Conditions c;
     c.birthday = 2;
     Bindings b;
-    const QStringList where = TFcxkh1::lines(c, Clock::today(), b);
+    const QStringList where = MemberQueries::memberConditions(c, Clock::today(), b);
     TFkh1::query(where, b);
     EXPECT_EQ(shownCards(), QStringList{"1001"});
     c.birthday = 1; // today, 31 December
     b.clear();
-    TFkh1::query(TFcxkh1::lines(c, Clock::today(), b), b);
+    TFkh1::query(MemberQueries::memberConditions(c, Clock::today(), b), b);
     EXPECT_EQ(shownCards(), QStringList{"1002"});
 }
 

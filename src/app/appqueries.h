@@ -1,0 +1,26 @@
+#pragma once
+
+#include "db/sqlvalue.h"
+
+#include <QString>
+#include <QStringList>
+
+// The statements of the shell: the operators a login offers, the operator
+// who logs in or unlocks, and his permission groups.
+namespace AppQueries {
+
+struct Statement
+{
+    QStringList lines;
+    Bindings bindings;
+    QString sql() const { return lines.join(u'\n'); }
+};
+
+// Every operator's name `yhmc`, in the order entered.
+Statement operatorNames();
+// The operator row of a name (none when there is no such operator).
+Statement operatorNamed(const QString &name);
+// The permission groups `qx` of an operator, in the order granted.
+Statement permissionGroupsOf(const QString &name);
+
+} // namespace AppQueries
