@@ -1,5 +1,7 @@
 #include "Utjyh1.h"
 
+#include "operators.h"
+
 #include "core/password.h"
 #include "db/datamodule.h"
 #include "widgets/editdialog.h"
@@ -137,7 +139,7 @@ void TFtjyh1::saveNew()
     }
     Dataset &q = DM1->AQyhsz1;
     if (!q.isOpen()) {
-        q.setStatement(QStringLiteral("select * from yhsz"));
+        q.setStatement(Operators::everyOperator());
         q.open();
     }
     if (!q.append()) {
@@ -171,9 +173,7 @@ void TFtjyh1::saveMine()
 {
     Dataset &q = DM1->AQyhsz1;
     q.close();
-    q.setStatement({QStringLiteral("SELECT * FROM yhsz"),
-                    QStringLiteral("where yhmc=:yhmc")},
-                   {{QStringLiteral(":yhmc"), Edit1->text()}});
+    q.setStatement(Operators::operatorNamed(), {{QStringLiteral(":yhmc"), Edit1->text()}});
     if (!q.open() || q.isEmpty())
         return;
     storeNewPassword(q, QStringLiteral("密码更改成功！"));

@@ -60,7 +60,7 @@ void TFyhsz1::showEvent(QShowEvent *event)
     Dataset &q = DM1->AQyhsz1;
     q.freeze();
     q.close();
-    q.setStatement(QStringLiteral("SELECT * FROM yhsz"));
+    q.setStatement(Operators::everyOperator());
     q.open();
     q.thaw();
 }

@@ -64,6 +64,16 @@ QStringList permissionsOf(Connection &c, const QString &name)
     return out;
 }
 
+QString everyOperator()
+{
+    return QStringLiteral("SELECT * FROM yhsz");
+}
+
+QStringList operatorNamed()
+{
+    return {everyOperator(), QStringLiteral("where yhmc=:yhmc")};
+}
+
 QStringList names(Connection &c)
 {
     Dataset q(c, QStringLiteral("yhsz"));

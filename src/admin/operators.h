@@ -30,4 +30,9 @@ QStringList permissionsOf(Connection &c, const QString &name);
 // Every operator's name in table order.
 QStringList names(Connection &c);
 
+// The statements of the operator windows' query: every operator row, and
+// the row of one operator (`:yhmc`).
+QString everyOperator();
+QStringList operatorNamed();
+
 } // namespace Operators
