@@ -309,7 +309,8 @@ QString path()
     return file;
 }
 
-int runBenchmarks(int argc, char **argv, const std::function<void()> &before)
+int runBenchmarks(int argc, char **argv, const std::function<void()> &before,
+                  benchmark::BenchmarkReporter *reporter)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -318,7 +319,10 @@ int runBenchmarks(int argc, char **argv, const std::function<void()> &before)
     path();
     if (before)
         before();
-    benchmark::RunSpecifiedBenchmarks();
+    if (reporter)
+        benchmark::RunSpecifiedBenchmarks(reporter);
+    else
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -16,6 +16,10 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+namespace benchmark {
+class BenchmarkReporter;
+}
+
 namespace BenchShop {
 
 constexpr int Members = 100000;
@@ -55,7 +59,8 @@ QByteArray someCode(std::mt19937 &rng);
 
 // A benchmark program's main: an offscreen application (the windows need
 // one), the shop generated before any timing (and `before`, when given),
-// then every benchmark.
-int runBenchmarks(int argc, char **argv, const std::function<void()> &before = {});
+// then every benchmark, shown by `reporter` when given.
+int runBenchmarks(int argc, char **argv, const std::function<void()> &before = {},
+                  benchmark::BenchmarkReporter *reporter = nullptr);
 
 } // namespace BenchShop
