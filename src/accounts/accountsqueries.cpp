@@ -5,23 +5,6 @@ namespace {
 
 using Debts::Side;
 
-Statement ofDay(const QString &table, const QString &date)
-{
-    return {{QStringLiteral("SELECT * FROM ") + table, QStringLiteral("where rq = :rq"), QStringLiteral("order by id")},
-            {{QStringLiteral(":rq"), date}},
-            {}};
-}
-
-// The date range "rq >= :rq1 and rq <= :rq2" when it is ticked.
-void addDates(Statement &s, bool dates, const QString &from, const QString &to)
-{
-    if (!dates)
-        return;
-    s.lines << QStringLiteral("and rq >= :rq1 and rq <= :rq2");
-    s.bindings.emplace_back(QStringLiteral(":rq1"), from);
-    s.bindings.emplace_back(QStringLiteral(":rq2"), to);
-}
-
 } // namespace
 
 Statement debts(Side side)
@@ -71,7 +54,7 @@ Statement memberName(const QString &card)
 
 Statement settlementsOf(Side side, const QString &date)
 {
-    return ofDay(Debts::settlementTable(side), date);
+    return Statement::ofDay(Debts::settlementTable(side), date);
 }
 
 Statement settlementSearch(Side side, const SettlementFilter &f)
@@ -87,14 +70,14 @@ Statement settlementSearch(Side side, const SettlementFilter &f)
         s.lines << QStringLiteral("and shbj = :shbj");
         s.bindings.emplace_back(QStringLiteral(":shbj"), f.shbj);
     }
-    addDates(s, f.dates, f.from, f.to);
+    s.addDates(f.dates, f.from, f.to);
     s.lines << QStringLiteral("order by id");
     return s;
 }
 
 Statement incomeOf(const QString &date)
 {
-    return ofDay(QStringLiteral("szfx"), date);
+    return Statement::ofDay(QStringLiteral("szfx"), date);
 }
 
 Statement incomeSearch(const IncomeFilter &f)
@@ -107,7 +90,7 @@ Statement incomeSearch(const IncomeFilter &f)
         s.lines << QStringLiteral("and lb = :lb");
         s.bindings.emplace_back(QStringLiteral(":lb"), f.lb);
     }
-    addDates(s, f.dates, f.from, f.to);
+    s.addDates(f.dates, f.from, f.to);
     s.lines << QStringLiteral("order by id");
     return s;
 }

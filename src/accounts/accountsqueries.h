@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/debts.h"
-#include "db/sqlvalue.h"
+#include "db/querystatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +13,7 @@
 // "yyyy-mm-dd".
 namespace AccountsQueries {
 
-struct Statement
-{
-    QStringList lines;
-    Bindings bindings;
-    QStringList numberColumns; // sums under names of their own
-    QString sql() const { return lines.join(u'\n'); }
-};
+using Statement = QueryStatement;
 
 // Every debt of a side, in the order entered.
 Statement debts(Debts::Side side);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/sqlvalue.h"
+#include "db/querystatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,12 +24,7 @@ inline const QString Other = QStringLiteral("szfx");
 // The figures as rows "xh, ly, lb, xm, je": order, source list (empty for the
 // drawer), section, figure and amount; counts are whole numbers in `je`.
 // Dates are "yyyy-mm-dd", both ends included.
-struct Statement
-{
-    QStringList lines;
-    Bindings bindings;
-    QStringList numberColumns;
-};
+using Statement = QueryStatement;
 Statement figures(const QString &from, const QString &to);
 
 } // namespace Takings

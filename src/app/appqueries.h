@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/sqlvalue.h"
+#include "db/querystatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,12 +9,7 @@
 // who logs in or unlocks, and his permission groups.
 namespace AppQueries {
 
-struct Statement
-{
-    QStringList lines;
-    Bindings bindings;
-    QString sql() const { return lines.join(u'\n'); }
-};
+using Statement = QueryStatement;
 
 // Every operator's name `yhmc`, in the order entered.
 Statement operatorNames();

@@ -1,27 +1,6 @@
 #include "memberqueries.h"
 
 namespace MemberQueries {
-namespace {
-
-// "SELECT * FROM <table>" of one day, in the order entered.
-Statement ofDay(const QString &table, const QString &date)
-{
-    return {{QStringLiteral("SELECT * FROM ") + table, QStringLiteral("where rq = :rq"), QStringLiteral("order by id")},
-            {{QStringLiteral(":rq"), date}},
-            {}};
-}
-
-// The date range "rq >= :rq1 and rq <= :rq2" when it is ticked.
-void addDates(Statement &s, bool dates, const QString &from, const QString &to)
-{
-    if (!dates)
-        return;
-    s.lines << QStringLiteral("and rq >= :rq1 and rq <= :rq2");
-    s.bindings.emplace_back(QStringLiteral(":rq1"), from);
-    s.bindings.emplace_back(QStringLiteral(":rq2"), to);
-}
-
-} // namespace
 
 QStringList memberConditions(const MemberFilter &c, const QDate &today, Bindings &bindings)
 {
@@ -80,12 +59,12 @@ Statement levels()
 
 Statement topUpsOf(const QString &date)
 {
-    return ofDay(QStringLiteral("czfx"), date);
+    return Statement::ofDay(QStringLiteral("czfx"), date);
 }
 
 Statement exchangesOf(const QString &date)
 {
-    return ofDay(QStringLiteral("duihuan"), date);
+    return Statement::ofDay(QStringLiteral("duihuan"), date);
 }
 
 Statement topUpSearch(const TopUpFilter &f)
@@ -100,7 +79,7 @@ Statement topUpSearch(const TopUpFilter &f)
         s.lines << QStringLiteral("and je > 0");
     else if (f.kind == TopUpFilter::Kind::Withdrawals)
         s.lines << QStringLiteral("and je < 0");
-    addDates(s, f.dates, f.from, f.to);
+    s.addDates(f.dates, f.from, f.to);
     s.lines << QStringLiteral("order by id");
     return s;
 }
@@ -119,7 +98,7 @@ Statement exchangeSearch(const ExchangeFilter &f)
         s.lines << QStringLiteral("and shbj = :shbj");
         s.bindings.emplace_back(QStringLiteral(":shbj"), f.shbj);
     }
-    addDates(s, f.dates, f.from, f.to);
+    s.addDates(f.dates, f.from, f.to);
     s.lines << QStringLiteral("order by id");
     return s;
 }

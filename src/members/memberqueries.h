@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/sqlvalue.h"
+#include "db/querystatement.h"
 
 #include <QDate>
 #include <QString>
@@ -13,13 +13,7 @@
 // included).
 namespace MemberQueries {
 
-struct Statement
-{
-    QStringList lines;
-    Bindings bindings;
-    QStringList numberColumns; // sums under names of their own
-    QString sql() const { return lines.join(u'\n'); }
-};
+using Statement = QueryStatement;
 
 // The member query's conditions as typed.
 struct MemberFilter

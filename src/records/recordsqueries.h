@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/sqlvalue.h"
+#include "db/querystatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,13 +10,7 @@
 // what contains the text literally ("%", "_" and quotes included).
 namespace RecordsQueries {
 
-struct Statement
-{
-    QStringList lines;
-    Bindings bindings;
-    QStringList numberColumns; // sums under names of their own
-    QString sql() const { return lines.join(u'\n'); }
-};
+using Statement = QueryStatement;
 
 // Every supplier `ghs`, in the order entered.
 Statement suppliers();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/sqlvalue.h"
+#include "db/querystatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,13 +11,7 @@
 // and quotes included) and an empty text sets no condition.
 namespace SalesQueries {
 
-struct Statement
-{
-    QStringList lines;
-    Bindings bindings;
-    QStringList numberColumns; // sums under names of their own
-    QString sql() const { return lines.join(u'\n'); }
-};
+using Statement = QueryStatement;
 
 // Dates are "yyyy-mm-dd"; both empty for no range. A range whose start lies
 // after its end is taken the other way round.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/sqlvalue.h"
+#include "db/querystatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,13 +9,7 @@
 // is bound; a text condition finds what contains the text literally.
 namespace StockQueries {
 
-struct Statement
-{
-    QStringList lines;
-    Bindings bindings;
-    QStringList numberColumns; // sums under names of their own
-    QString sql() const { return lines.join(u'\n'); }
-};
+using Statement = QueryStatement;
 
 // Conditions of the purchase records and the movement list. Empty texts match
 // everything; dates are "yyyy-mm-dd", both empty for no range.
