@@ -90,7 +90,9 @@ void TFcxxstj1::runQuery()
         s.dates = {dateRange()->fromText(), dateRange()->toText()};
     }
     copyDates();
-    m_window->run(s);
+    // A failure was reported by the window; the conditions stay to try again.
+    if (!m_window->run(s))
+        return;
     Msg::info(this, QStringLiteral("统计完毕！"));
     accept();
 }

@@ -6,6 +6,7 @@
 #include "db/datamodule.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "widgets/look.h"
 #include "widgets/mdichildren.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
@@ -78,9 +79,13 @@ void TFxstj1::setGroup(Group group)
                         col("zje", "金额"), col("zcb", "成本额", cost), col("zmaoli", "毛利润", cost), fenzu});
 }
 
-void TFxstj1::run(const SalesQueries::Statistics &s)
+bool TFxstj1::run(const SalesQueries::Statistics &s)
 {
-    SalesView::show(*dataset(), SalesQueries::statistics(s));
+    if (!SalesView::show(*dataset(), SalesQueries::statistics(s))) {
+        emptyTotals();
+        Look::reportReadFailure(this, *dataset());
+        return false;
+    }
     const QList<Money> t = SalesView::totals(
         *dataset(), {QStringLiteral("zsl"), QStringLiteral("zje"), QStringLiteral("zcb"), QStringLiteral("zmaoli")});
     setPanelMoney(2, t[0]);
@@ -95,6 +100,7 @@ void TFxstj1::run(const SalesQueries::Statistics &s)
     }
     grid()->setFieldVisible(QStringLiteral("zcb"), cost);
     grid()->setFieldVisible(QStringLiteral("zmaoli"), cost);
+    return true;
 }
 
 void TFxstj1::statistics()

@@ -22,7 +22,8 @@ public:
     void setGroup(Group group);
     Group group() const { return m_group; }
     // Runs the statistics on the statistics query; the totals from its rows.
-    void run(const SalesQueries::Statistics &s);
+    // Runs the statistics; false (the failure reported) when they cannot be read.
+    bool run(const SalesQueries::Statistics &s);
 
     void statistics(); // SB66
     void details();    // SB77, double click

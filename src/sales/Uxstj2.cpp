@@ -6,6 +6,7 @@
 #include "reports/reportforms.h"
 #include "sales/salesqueries.h"
 #include "widgets/daterange.h"
+#include "widgets/look.h"
 #include "widgets/msg.h"
 
 #include <QCheckBox>
@@ -86,8 +87,12 @@ void TFxstj2::statistics()
         range->fromCalendarClosed();
         c.dates = {range->fromText(), range->toText()};
     }
-    if (!SalesView::show(*dataset(), SalesQueries::commission(c)))
+    if (!SalesView::show(*dataset(), SalesQueries::commission(c))) {
+        for (int i = 0; i < 3; ++i)
+            setPanelText(2 + i, QString());
+        Look::reportReadFailure(this, *dataset());
         return;
+    }
     const QList<Money> t =
         SalesView::totals(*dataset(), {QStringLiteral("sltc"), QStringLiteral("jetc"), QStringLiteral("ztc")});
     for (int i = 0; i < 3; ++i)

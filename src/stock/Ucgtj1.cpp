@@ -6,6 +6,7 @@
 #include "db/datamodule.h"
 #include "reports/export.h"
 #include "reports/reportforms.h"
+#include "widgets/look.h"
 #include "widgets/mdichildren.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
@@ -72,12 +73,15 @@ void TFcgtj1::setGroup(Group group)
                         col("zje", "金额"), fenzu});
 }
 
-void TFcgtj1::run(const StockQueries::Statistics &s)
+bool TFcgtj1::run(const StockQueries::Statistics &s)
 {
-    StockView::show(*dataset(), StockQueries::statistics(s));
+    const bool ok = StockView::show(*dataset(), StockQueries::statistics(s));
     const auto t = StockView::totals(*dataset(), QStringLiteral("zsl"), QStringLiteral("zje"));
     setPanelMoney(2, t.first);
     setPanelMoney(3, t.second);
+    if (!ok)
+        Look::reportReadFailure(this, *dataset());
+    return ok;
 }
 
 void TFcgtj1::statistics()

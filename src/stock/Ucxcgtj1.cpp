@@ -89,7 +89,9 @@ void TFcxcgtj1::runQuery()
         s.from = dateRange()->fromText();
         s.to = dateRange()->toText();
     }
-    m_window->run(s);
+    // A failure was reported by the window; the conditions stay to try again.
+    if (!m_window->run(s))
+        return;
     Msg::info(this, QStringLiteral("统计完毕！"));
     accept();
 }

@@ -287,6 +287,27 @@ TEST_F(ReportsTest, CommissionPerEmployee)
     EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("没有数据可打印，请先统计！")});
 }
 
+TEST_F(ReportsTest, StatisticsAndCommissionThatCannotBeReadSaySoAndNeverFinished)
+{
+    TFxstj1 &w = open<TFxstj1>();
+    TFxstj2 &c = open<TFxstj2>();
+    exec("alter table xsfx rename to xsfx_gone");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "statistics" : "commission");
+        msgs.clear();
+        if (run == 0)
+            runDialog<TFcxxstj1>(&w, "SB66", [](TFcxxstj1 &) {});
+        else
+            c.BB1->click();
+        ASSERT_EQ(msgs.messages.size(), 1u) << msgs.texts().join(u'|').toStdString();
+        EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("错误"));
+        EXPECT_TRUE(msgs.messages[0].text.startsWith(QStringLiteral("数据读取失败："))) << msgs.messages[0].text.toStdString();
+        EXPECT_TRUE(msgs.messages[0].text.contains(QStringLiteral("xsfx")));
+    }
+    EXPECT_EQ(panels(w, {2, 3}), (QStringList{"", ""}));
+    EXPECT_EQ(panels(c, {2, 3, 4}), (QStringList{"", "", ""}));
+}
+
 TEST_F(ReportsTest, AnOperatorOtherThanTheAdministratorSeesNoCostOrProfit)
 {
     logIn(QStringLiteral("店长"));

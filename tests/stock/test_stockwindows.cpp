@@ -237,6 +237,18 @@ TEST_F(StatisticsTest, GroupedAsChosenWithDetails)
     EXPECT_EQ(records->panelText(2), QStringLiteral("13"));
 }
 
+TEST_F(StatisticsTest, StatisticsThatCannotBeReadSaySoAndNeverFinished)
+{
+    TFcgtj1 w;
+    ASSERT_TRUE(c().exec(QStringLiteral("alter table cgfx rename to cgfx_gone")));
+    statistics(w, 1, false);
+    ASSERT_EQ(msgs.messages.size(), 1u) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(msgs.messages[0].caption, QStringLiteral("错误"));
+    EXPECT_TRUE(msgs.messages[0].text.startsWith(QStringLiteral("数据读取失败："))) << msgs.messages[0].text.toStdString();
+    EXPECT_FALSE(w.dataset()->isOpen());
+    EXPECT_EQ(w.panelText(2), QStringLiteral("0"));
+}
+
 TEST_F(StatisticsTest, ChangingTheGroupingClosesTheResult)
 {
     TFcgtj1 w;
