@@ -11,19 +11,8 @@ class Conditions
 public:
     explicit Conditions(Statement &s) : m_s(s) {}
 
-    void contains(const QString &field, const QString &text)
-    {
-        if (text.isEmpty())
-            return;
-        add(QStringLiteral("%1 like :%2 escape '\\'").arg(field, name(field)));
-        m_s.bindings.emplace_back(QLatin1Char(':') + name(field), containsPattern(text));
-    }
-
-    void equals(const QString &field, const QString &value)
-    {
-        add(QStringLiteral("%1 = :%2").arg(field, name(field)));
-        m_s.bindings.emplace_back(QLatin1Char(':') + name(field), value);
-    }
+    void contains(const QString &field, const QString &text) { m_s.contains(field, text); }
+    void equals(const QString &field, const QString &value) { m_s.equals(field, value); }
 
     void sign(LineFilter::Sign sign)
     {
@@ -48,19 +37,9 @@ public:
     }
 
 private:
-    void add(const QString &condition)
-    {
-        m_s.lines << (m_first ? QStringLiteral("where ") : QStringLiteral("and ")) + condition;
-        m_first = false;
-    }
-    static QString name(const QString &field)
-    {
-        QString n = field;
-        return n.replace(u'.', u'_');
-    }
+    void add(const QString &condition) { m_s.where(condition); }
 
     Statement &m_s;
-    bool m_first = true;
 };
 
 void filterBills(Statement &s, const BillFilter &f)

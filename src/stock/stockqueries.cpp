@@ -3,33 +3,11 @@
 namespace StockQueries {
 namespace {
 
-// "where" before the first condition, "and" before the others.
-QString joiner(const Statement &s)
-{
-    return s.lines.size() == 1 ? QStringLiteral("where") : QStringLiteral("and");
-}
-
-// A text condition: the field contains the text literally. An empty text
-// matches every row and adds nothing (so an index can serve the statement).
-void contains(Statement &s, const QString &field, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    s.lines << QStringLiteral("%1 %2 like :%2 escape '\\'").arg(joiner(s), field);
-    s.bindings.emplace_back(QLatin1Char(':') + field, containsPattern(text));
-}
-
-void equals(Statement &s, const QString &field, const QString &value)
-{
-    s.lines << QStringLiteral("%1 %2 = :%2").arg(joiner(s), field);
-    s.bindings.emplace_back(QLatin1Char(':') + field, value);
-}
-
 void dates(Statement &s, const QString &from, const QString &to)
 {
     if (from.isEmpty() || to.isEmpty())
         return;
-    s.lines << QStringLiteral("%1 rq >= :rq1 and rq <= :rq2").arg(joiner(s));
+    s.where(QStringLiteral("rq >= :rq1 and rq <= :rq2"));
     s.bindings.emplace_back(QStringLiteral(":rq1"), from);
     s.bindings.emplace_back(QStringLiteral(":rq2"), to);
 }
@@ -37,9 +15,9 @@ void dates(Statement &s, const QString &from, const QString &to)
 void sign(Statement &s, LineFilter::Sign sign)
 {
     if (sign == LineFilter::Sign::In)
-        s.lines << joiner(s) + QStringLiteral(" sl > 0");
+        s.where(QStringLiteral("sl > 0"));
     else if (sign == LineFilter::Sign::Out)
-        s.lines << joiner(s) + QStringLiteral(" sl < 0");
+        s.where(QStringLiteral("sl < 0"));
 }
 
 Statement sumsOf(const QString &table)
@@ -58,13 +36,13 @@ Statement purchases(Statement s, const LineFilter &f)
 {
     if (f.who.isEmpty() && f.txm.isEmpty() && f.ppgg.isEmpty() && f.jsr.isEmpty() && f.sign == LineFilter::Sign::All
         && f.from == f.to && !f.from.isEmpty()) {
-        equals(s, QStringLiteral("rq"), f.from); // one day
+        s.equals(QStringLiteral("rq"), f.from); // one day
         return s;
     }
-    contains(s, QStringLiteral("ghs"), f.who);
-    contains(s, QStringLiteral("txm"), f.txm);
-    contains(s, QStringLiteral("ppgg"), f.ppgg);
-    contains(s, QStringLiteral("jsr"), f.jsr);
+    s.contains(QStringLiteral("ghs"), f.who);
+    s.contains(QStringLiteral("txm"), f.txm);
+    s.contains(QStringLiteral("ppgg"), f.ppgg);
+    s.contains(QStringLiteral("jsr"), f.jsr);
     sign(s, f.sign);
     dates(s, f.from, f.to);
     return s;
@@ -74,28 +52,28 @@ Statement movements(Statement s, const LineFilter &f)
 {
     if (f.who.isEmpty() && f.txm.isEmpty() && f.ppgg.isEmpty() && f.jsr.isEmpty() && f.shbj.isEmpty()
         && f.from == f.to && !f.from.isEmpty()) {
-        equals(s, QStringLiteral("rq"), f.from);
+        s.equals(QStringLiteral("rq"), f.from);
         return s;
     }
-    contains(s, QStringLiteral("lx"), f.who);
-    contains(s, QStringLiteral("txm"), f.txm);
-    contains(s, QStringLiteral("ppgg"), f.ppgg);
-    contains(s, QStringLiteral("jsr"), f.jsr);
+    s.contains(QStringLiteral("lx"), f.who);
+    s.contains(QStringLiteral("txm"), f.txm);
+    s.contains(QStringLiteral("ppgg"), f.ppgg);
+    s.contains(QStringLiteral("jsr"), f.jsr);
     if (!f.shbj.isEmpty())
-        equals(s, QStringLiteral("shbj"), f.shbj);
+        s.equals(QStringLiteral("shbj"), f.shbj);
     dates(s, f.from, f.to);
     return s;
 }
 
 Statement details(Statement s, const Details &d)
 {
-    equals(s, QStringLiteral("ppgg"), d.ppgg);
-    equals(s, QStringLiteral("txm"), d.txm);
-    equals(s, QStringLiteral("dw"), d.dw);
+    s.equals(QStringLiteral("ppgg"), d.ppgg);
+    s.equals(QStringLiteral("txm"), d.txm);
+    s.equals(QStringLiteral("dw"), d.dw);
     if (d.group == Details::Group::Supplier)
-        equals(s, QStringLiteral("ghs"), d.fenzu);
+        s.equals(QStringLiteral("ghs"), d.fenzu);
     else if (d.group == Details::Group::Handler)
-        equals(s, QStringLiteral("jsr"), d.fenzu);
+        s.equals(QStringLiteral("jsr"), d.fenzu);
     dates(s, d.from, d.to);
     return s;
 }
@@ -108,13 +86,13 @@ Statement ordered(Statement s)
 
 Statement stockFiltered(Statement s, const StockFilter &f)
 {
-    contains(s, QStringLiteral("txm"), f.txm);
-    contains(s, QStringLiteral("ppgg"), f.ppgg);
-    contains(s, QStringLiteral("lb"), f.lb);
+    s.contains(QStringLiteral("txm"), f.txm);
+    s.contains(QStringLiteral("ppgg"), f.ppgg);
+    s.contains(QStringLiteral("lb"), f.lb);
     switch (f.level) {
-    case StockFilter::Level::Positive: s.lines << joiner(s) + QStringLiteral(" kcsl > 0"); break;
-    case StockFilter::Level::Zero: s.lines << joiner(s) + QStringLiteral(" kcsl = 0"); break;
-    case StockFilter::Level::Negative: s.lines << joiner(s) + QStringLiteral(" kcsl < 0"); break;
+    case StockFilter::Level::Positive: s.where(QStringLiteral("kcsl > 0")); break;
+    case StockFilter::Level::Zero: s.where(QStringLiteral("kcsl = 0")); break;
+    case StockFilter::Level::Negative: s.where(QStringLiteral("kcsl < 0")); break;
     case StockFilter::Level::All: break;
     }
     return s;
@@ -150,7 +128,7 @@ Statement categoryRows(const QString &category)
 {
     Statement s = rowsOf(QStringLiteral("sp"));
     if (!category.isEmpty())
-        equals(s, QStringLiteral("lb"), category);
+        s.equals(QStringLiteral("lb"), category);
     return ordered(s);
 }
 
@@ -160,9 +138,9 @@ Statement stockRows(const StockFilter &f) { return ordered(stockFiltered(rowsOf(
 Statement tripleRows(const QString &txm, const QString &ppgg, const QString &dw)
 {
     Statement s = rowsOf(QStringLiteral("sp"));
-    equals(s, QStringLiteral("txm"), txm);
-    equals(s, QStringLiteral("ppgg"), ppgg);
-    equals(s, QStringLiteral("dw"), dw);
+    s.equals(QStringLiteral("txm"), txm);
+    s.equals(QStringLiteral("ppgg"), ppgg);
+    s.equals(QStringLiteral("dw"), dw);
     return ordered(s);
 }
 
@@ -177,10 +155,10 @@ Statement statistics(const Statistics &st)
     case G::Supplier: s.lines << QStringLiteral("select ghs as fenzu, ") + sums; break;
     case G::Handler: s.lines << QStringLiteral("select jsr as fenzu, ") + sums; break;
     }
-    contains(s, QStringLiteral("ghs"), st.ghs);
-    contains(s, QStringLiteral("txm"), st.txm);
-    contains(s, QStringLiteral("ppgg"), st.ppgg);
-    contains(s, QStringLiteral("jsr"), st.jsr);
+    s.contains(QStringLiteral("ghs"), st.ghs);
+    s.contains(QStringLiteral("txm"), st.txm);
+    s.contains(QStringLiteral("ppgg"), st.ppgg);
+    s.contains(QStringLiteral("jsr"), st.jsr);
     sign(s, st.sign);
     dates(s, st.from, st.to);
     switch (st.group) {
