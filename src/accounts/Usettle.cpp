@@ -135,7 +135,10 @@ void SettlementList::editRow()
 
 void SettlementList::deleteRow()
 {
-    deleteCurrent(QStringLiteral("确定要删除么？"));
+    removeCurrent(QStringLiteral("确定要删除么？"), [this](qint64 id) {
+        const Debts::Result r = Debts::removeSettlement(DM1->ADOC1, m_side, id);
+        return r.ok() ? QString() : r.error;
+    });
 }
 
 void SettlementList::queryRows()

@@ -314,6 +314,29 @@ Result unaudit(Connection &c, Side side, qint64 id)
     return c.retrying([&] { return unauditOnce(c, side, id); });
 }
 
+static Result removeSettlementOnce(Connection &c, Side side, qint64 id)
+{
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
+    const auto s = settlementRow(c, side, id);
+    if (!s)
+        return fail(c);
+    if (!s->found)
+        return refuse(Status::NotFound, QStringLiteral("找不到此记录，可能已被删除！"));
+    if (s->shbj == Audited)
+        return refuse(Status::IsAudited, AuditedText);
+    if (!c.exec(QStringLiteral("delete from %1 where id = :id").arg(settlementTable(side)), {{":id", id}})
+        || !tx.commit())
+        return fail(c);
+    return {Status::Ok, {}, id};
+}
+
+Result removeSettlement(Connection &c, Side side, qint64 id)
+{
+    return c.retrying([&] { return removeSettlementOnce(c, side, id); });
+}
+
 DebtVerdict checkDebt(Side side, const Debt &d)
 {
     if (d.party.trimmed().isEmpty())

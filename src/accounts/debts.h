@@ -56,7 +56,7 @@ enum class Status {
     NoDebt,           // no debt of that number
     NothingOwed,      // the debt owes 0
     NotFound,         // no row of that id
-    IsAudited,        // an audited payment or receipt cannot be changed
+    IsAudited,        // an audited payment or receipt cannot be changed or deleted
     AlreadyUnaudited, // taken back already
     Conflict,         // the debt changed since it was shown (Dataset::ConflictMessage)
     Failed,           // the database refused; nothing was written
@@ -91,6 +91,12 @@ Result settle(Connection &c, Side side, const Settlement &s, qint64 id = 0);
 // debt (a removed debt is created again from the settlement, with an empty
 // `kdrq`), and it is marked unaudited.
 Result unaudit(Connection &c, Side side, qint64 id);
+
+inline const QString AuditedText = QStringLiteral("已审核的单据不可删除，请先反审！");
+// Deletes the un-audited payment or receipt `id`, which lowered no debt. An
+// audited one (its state read inside the transaction) is refused with
+// AuditedText: its amount stays off the debt until it is taken back.
+Result removeSettlement(Connection &c, Side side, qint64 id);
 
 // What the debt `dh` still owes: 0 when there is none (or on failure).
 Money owed(Connection &c, Side side, const QString &dh);

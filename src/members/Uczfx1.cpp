@@ -115,7 +115,10 @@ void TFczfx1::editRow()
 
 void TFczfx1::deleteRow()
 {
-    deleteCurrent(QStringLiteral("确定要删除么？"));
+    removeCurrent(QStringLiteral("确定要删除么？"), [](qint64 id) {
+        const TopUp::Result r = TopUp::remove(DM1->ADOC1, id);
+        return r.ok() ? QString() : r.error;
+    });
 }
 
 void TFczfx1::queryRows()

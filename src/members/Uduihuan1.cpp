@@ -116,7 +116,10 @@ void TFduihuan1::editRow()
 
 void TFduihuan1::deleteRow()
 {
-    deleteCurrent(QStringLiteral("确定要删除么？"));
+    removeCurrent(QStringLiteral("确定要删除么？"), [](qint64 id) {
+        const Exchange::Result r = Exchange::remove(DM1->ADOC1, id);
+        return r.ok() ? QString() : r.error;
+    });
 }
 
 void TFduihuan1::queryRows()

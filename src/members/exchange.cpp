@@ -245,4 +245,30 @@ Result unaudit(Connection &c, qint64 id, const QString &czy)
     return c.retrying([&] { return unauditOnce(c, id, czy); });
 }
 
+static Result removeOnce(Connection &c, qint64 id)
+{
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
+    const auto state =
+        c.rows(c.forUpdate(QStringLiteral("select shbj from duihuan where id = :id")), {{":id", id}}, 1);
+    if (!state)
+        return fail(c);
+    if (state->empty())
+        return refuse(Status::NotFound, Gone);
+    if (state->front().front().toText() == Audited)
+        return refuse(Status::IsAudited, AuditedText);
+    if (!c.exec(QStringLiteral("delete from duihuan where id = :id"), {{":id", id}}) || !tx.commit())
+        return fail(c);
+    Result r;
+    r.status = Status::Ok;
+    r.id = id;
+    return r;
+}
+
+Result remove(Connection &c, qint64 id)
+{
+    return c.retrying([&] { return removeOnce(c, id); });
+}
+
 } // namespace Exchange

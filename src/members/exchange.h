@@ -10,7 +10,8 @@ class Connection;
 // takes its points `bcjf` = `sl` × `jfjs` from the member and its quantity
 // from the gift's stock (which may go below 0), and marks it "已审核";
 // un-auditing gives both back (re-creating a gift that is gone) and marks it
-// "未审核"; deleting changes nothing. Each operation is one transaction that
+// "未审核"; only an un-audited row may be deleted, and that changes nothing
+// else. Each operation is one transaction that
 // finds the member by card number, the gift by its triple and the row by its
 // id, and writes the member ledger.
 namespace Exchange {
@@ -69,5 +70,10 @@ Result save(Connection &c, const Entry &e, const QString &czy, qint64 id = 0);
 // that is gone is created again with the row's triple, points base and
 // quantity, price and value 0) and the row is marked "未审核".
 Result unaudit(Connection &c, qint64 id, const QString &czy);
+
+inline const QString AuditedText = QStringLiteral("已审核的单据不可删除，请先反审！");
+// Deletes the un-audited row `id`. An audited row (its state read inside the
+// transaction) is refused with AuditedText.
+Result remove(Connection &c, qint64 id);
 
 } // namespace Exchange

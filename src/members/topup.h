@@ -68,6 +68,12 @@ Result save(Connection &c, const Entry &e, const QString &czy, qint64 id = 0);
 // when the member is gone) and the row is marked "未审核".
 Result unaudit(Connection &c, qint64 id, const QString &czy);
 
+inline const QString AuditedText = QStringLiteral("已审核的单据不可删除，请先反审！");
+// Deletes the un-audited row `id`; nothing else changes. An audited row (its
+// state read inside the transaction) is refused with AuditedText: what it
+// added to the balance stays until it is taken back.
+Result remove(Connection &c, qint64 id);
+
 // The shop's bonus tiers: paid at least `je` gives the bonus `zs`.
 struct Tier
 {

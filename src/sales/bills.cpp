@@ -32,7 +32,8 @@ struct Header
 std::optional<std::vector<Header>> header(Connection &c, const QString &dh)
 {
     return SalesRows::read(c,
-        QStringLiteral("select id, shbj, hybm, hymc, bcjf, ysje, skzf from xsglz where dh = :dh"), {{":dh", dh}},
+        c.forUpdate(QStringLiteral("select id, shbj, hybm, hymc, bcjf, ysje, skzf from xsglz where dh = :dh")),
+        {{":dh", dh}},
         [](const Dataset &q) {
             return Header{q.id(),
                           q.text(QStringLiteral("shbj")),
@@ -176,6 +177,9 @@ static Result removeOnce(Connection &c, const QString &dh)
         return fail(c);
     if (headers->empty())
         return notFound(dh);
+    // What an audited bill posted stays posted until it is taken back.
+    if (headers->front().shbj == Posting::Audited)
+        return {Status::IsAudited, AuditedText};
     Result r = checkReceipts(c, dh);
     if (!r.ok())
         return r;

@@ -17,6 +17,7 @@ enum class Status {
     AlreadyHeld, // un-audit of a bill that is held already
     HasReceipt,  // its receivable has an audited receipt: take that back first
     NoMember,    // the member of the bill (card number and name) is gone
+    IsAudited,   // delete of an audited bill: take it back first
     Invalid,     // a value that would not fit
     Failed,      // the database refused; nothing was written
 };
@@ -40,9 +41,12 @@ struct Result
 // receipt, and when no member has the bill's card number and name.
 Result unaudit(Connection &c, const QString &dh, const QString &czy);
 
-// Deletes the bill, held or audited: its lines, consumption detail,
-// receivables and header. Nothing it posted is given back. Refused without
-// any change when its receivable has an audited receipt.
+inline const QString AuditedText = QStringLiteral("已审核的单据不可删除，请先反审！");
+
+// Deletes a held bill: its lines, consumption detail, receivables and
+// header. Refused without any change for an audited bill (its audit state
+// read inside the transaction: another till may have checked it out since
+// it was listed) and when its receivable has an audited receipt.
 Result remove(Connection &c, const QString &dh);
 
 // The refusal of a bill whose receivable has an audited receipt; Ok when it

@@ -143,7 +143,12 @@ void StockLinesWindow::editLine()
 
 void StockLinesWindow::deleteLine()
 {
-    deleteCurrent(QStringLiteral("确定要删除么？"));
+    removeCurrent(QStringLiteral("确定要删除么？"), [this](qint64 id) {
+        Connection &c = dataset()->connection();
+        const auto r = m_kind == Kind::Purchase ? StockPosting::removePurchase(c, id)
+                                                : StockPosting::removeMovement(c, id);
+        return r.ok() ? QString() : r.error;
+    });
 }
 
 void StockLinesWindow::query()

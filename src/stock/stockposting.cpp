@@ -200,6 +200,24 @@ Result unaudit(Connection &c, Kind kind, qint64 id)
     return tx.commit() ? ok(id) : fail(c);
 }
 
+Result removeLine(Connection &c, Kind kind, qint64 id)
+{
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail(c);
+    const auto state =
+        c.rows(c.forUpdate(QStringLiteral("select shbj from %1 where id = :id").arg(table(kind))), {{":id", id}}, 1);
+    if (!state)
+        return fail(c);
+    if (state->empty())
+        return {Status::NotFound, QStringLiteral("此记录已不存在，请重新查询！"), 0};
+    if (state->front().front().toText() == Audited)
+        return {Status::Audited, AuditedText, 0};
+    if (!c.exec(QStringLiteral("delete from %1 where id = :id").arg(table(kind)), {{":id", id}}))
+        return fail(c);
+    return tx.commit() ? ok(id) : fail(c);
+}
+
 } // namespace
 
 Stock purchased(Stock s, Money q, Money a)
@@ -280,6 +298,16 @@ static Result unauditMovementOnce(Connection &c, qint64 id)
 Result unauditMovement(Connection &c, qint64 id)
 {
     return c.retrying([&] { return unauditMovementOnce(c, id); });
+}
+
+Result removePurchase(Connection &c, qint64 id)
+{
+    return c.retrying([&] { return removeLine(c, Kind::Purchase, id); });
+}
+
+Result removeMovement(Connection &c, qint64 id)
+{
+    return c.retrying([&] { return removeLine(c, Kind::Movement, id); });
 }
 
 static Result zeroOnce(Connection &c, const QList<qint64> &goodsIds)

@@ -29,7 +29,7 @@ enum class Status {
     Ok,
     NotFound,       // the line or goods row is gone
     AlreadyUndone,  // un-audit of a line that is not audited
-    Audited,        // an edit of a line that is audited
+    Audited,        // an edit or delete of a line that is audited
     Invalid,        // an amount that does not fit
     Failed,         // the database refused; nothing was written
 };
@@ -79,6 +79,13 @@ Result unauditPurchase(Connection &c, qint64 id);
 Result addMovement(Connection &c, const Line &line);
 Result saveMovement(Connection &c, qint64 id, const Line &line);
 Result unauditMovement(Connection &c, qint64 id);
+
+// Deleting a purchase or movement line: only an un-audited one, which
+// booked nothing. An audited line (its state read inside the transaction)
+// is refused with AuditedText; what it booked stays until it is taken back.
+inline const QString AuditedText = QStringLiteral("已审核的单据不可删除，请先反审！");
+Result removePurchase(Connection &c, qint64 id);
+Result removeMovement(Connection &c, qint64 id);
 
 // Sets the stock quantity and value of every given goods row to 0, the stock
 // price stays: all of them or none.

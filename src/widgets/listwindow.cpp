@@ -198,6 +198,22 @@ bool ListWindow::deleteCurrent(const QString &question, const QString &emptyText
     return deleted;
 }
 
+bool ListWindow::removeCurrent(const QString &question, const std::function<QString(qint64)> &rule,
+                               const QString &emptyText)
+{
+    if (!requireRows(emptyText))
+        return false;
+    if (!Msg::ask(this, question))
+        return false;
+    const QString error = rule(m_ds->id());
+    if (!error.isEmpty()) {
+        Msg::warn(this, error);
+        return false;
+    }
+    reread();
+    return true;
+}
+
 bool ListWindow::unauditCurrent(const std::function<bool()> &isUnaudited,
                                 const std::function<QString(qint64)> &rule)
 {

@@ -87,6 +87,13 @@ public:
     bool deleteCurrent(const QString &question,
                        const QString &emptyText = QStringLiteral("没有数据可删除，请先查询！"));
 
+    // "删除" of a document list: with rows shown, asks `question` and runs
+    // `rule` on the current row's id (the rule decides from the database
+    // whether the row may go: an audited document may not); shows the rule's
+    // error (an empty text is success), else re-reads. True when deleted.
+    bool removeCurrent(const QString &question, const std::function<QString(qint64)> &rule,
+                       const QString &emptyText = QStringLiteral("没有数据可删除，请先查询！"));
+
     // "反审": with rows shown, says "数据已经反审！" when `isUnaudited` holds
     // for the current row, asks "确定要反审么？" and runs `rule` on the row's
     // id; shows the rule's error (an empty text is success), else re-reads

@@ -115,13 +115,15 @@ TEST_F(DebtsTest, AReceiptHoldsItsBillUntilTakenBack)
     const qint64 receipt = settle(Side::Receivable, pay("XS202403080001", "30"));
     const QStringList held = FaultHarness::snapshot(c());
 
-    for (const auto &tryBill : {std::function<Bills::Result()>([&] { return Bills::unaudit(c(), "XS202403080001", "系统管理员"); }),
-                                std::function<Bills::Result()>([&] { return Bills::remove(c(), "XS202403080001"); })}) {
-        const Bills::Result r = tryBill();
-        EXPECT_EQ(r.status, Bills::Status::HasReceipt);
-        EXPECT_TRUE(r.error.contains("2024-03-08") && r.error.contains("30.00") && r.error.contains("张师傅")) << s(r.error);
-        EXPECT_EQ(FaultHarness::snapshot(c()), held);
-    }
+    const Bills::Result r1 = Bills::unaudit(c(), "XS202403080001", "系统管理员");
+    EXPECT_EQ(r1.status, Bills::Status::HasReceipt);
+    EXPECT_TRUE(r1.error.contains("2024-03-08") && r1.error.contains("30.00") && r1.error.contains("张师傅"))
+        << s(r1.error);
+    EXPECT_EQ(FaultHarness::snapshot(c()), held);
+    // Checked out, the bill is not deleted in any case.
+    const Bills::Result r2 = Bills::remove(c(), "XS202403080001");
+    EXPECT_EQ(r2.status, Bills::Status::IsAudited);
+    EXPECT_EQ(FaultHarness::snapshot(c()), held);
 
     // The receipt taken back: the bill goes back to held and its receivable with it.
     unaudit(Side::Receivable, receipt);

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QMenu>
 
 namespace accounts {
 namespace {
@@ -312,10 +313,15 @@ TEST_F(DebtWindowsTest, PaymentsThroughTheWindows)
               QStringList{"已审核|2024-03-08|50%公司|YF202403010002|30|张师傅"});
     EXPECT_EQ(s(list.panelText(2)), "30");
 
-    // Audited rows cannot be edited; un-audit brings the payable back.
+    // Audited rows can be neither edited nor deleted; un-audit brings the
+    // payable back.
     msgs.clear();
     click(&list, "SB55");
     EXPECT_EQ(s(msgs.lastText()), "审核数据不可修改，请先反审！");
+    list.popupMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(s(msgs.lastText()), "已审核的单据不可删除，请先反审！");
+    EXPECT_EQ(rows("select shbj, je from fkfx"), QStringList{"已审核|30"});
+    EXPECT_EQ(rows("select dh from yffx"), QStringList{"YF202403010001"});
     click(&list, "SB33");
     EXPECT_EQ(s(msgs.lastText()), "确定要反审么？");
     EXPECT_EQ(rows("select kdrq, dh, ghs, qk from yffx where dh = 'YF202403010002'"),
@@ -348,6 +354,18 @@ TEST_F(DebtWindowsTest, PaymentsThroughTheWindows)
     click(&list, "SB77");
     EXPECT_EQ(list.dataset()->recordCount(), 0);
     EXPECT_EQ(s(list.panelText(2)), "0");
+
+    // Taken back, the payment is deleted and the payable owes what it did
+    // before it.
+    list.openToday();
+    ASSERT_EQ(list.dataset()->recordCount(), 1);
+    click(&list, "SB33");
+    msgs.clear();
+    click(&list, "SB66");
+    EXPECT_EQ(s(msgs.lastText()), "确定要删除么？");
+    EXPECT_EQ(rows("select count(*) from fkfx"), QStringList{"0"});
+    EXPECT_EQ(rows("select qk from yffx where dh = 'YF202403010002'"), QStringList{"30"});
+    EXPECT_EQ(list.dataset()->recordCount(), 0);
 }
 
 TEST_F(DebtWindowsTest, ReceiptsFromTheReceivablePicker)

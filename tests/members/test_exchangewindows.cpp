@@ -218,12 +218,22 @@ TEST_F(ExchangeWindows, AnExchangeTakesPointsAndStockAndUnauditEditAndDeleteBeha
     click(&list, "SB55");
     EXPECT_EQ(s(msgs.lastText()), "审核数据不可修改，请先反审！");
 
-    // Deleting gives nothing back.
+    // An audited exchange is not deleted; taken back first, it goes with
+    // its points and stock given back.
     const QString before = points("1001") + stock("G1");
+    msgs.clear();
+    list.popupMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(msgs.texts(), (QStringList{QStringLiteral("确定要删除么？"),
+                                         QStringLiteral("已审核的单据不可删除，请先反审！")}));
+    EXPECT_EQ(count(QStringLiteral("duihuan")), 2);
+    EXPECT_EQ(points("1001") + stock("G1"), before);
+    click(&list, "SB33");
+    msgs.clear();
     list.popupMenu()->actions().at(0)->trigger();
     EXPECT_EQ(s(msgs.lastText()), "确定要删除么？");
     EXPECT_EQ(count(QStringLiteral("duihuan")), 1);
-    EXPECT_EQ(points("1001") + stock("G1"), before);
+    EXPECT_EQ(s(points("1001")), "60");
+    EXPECT_EQ(s(stock("G1")), s(raw("5") + "/" + raw("12.5")));
 
     // A gift may go below zero stock; a card marked unusable may exchange.
     member("1002", "李四", "1000");

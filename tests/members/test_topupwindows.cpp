@@ -160,12 +160,22 @@ TEST_F(TopUpWindows, TopUpUnauditEditWithdrawAndDeleteMoveTheBalanceAsTheyShould
     add(list, [&](TFtjcz1 &d) { enter(d, QStringLiteral("1001"), "-130"); });
     EXPECT_EQ(s(balance("1001")), "-30");
 
-    // Deleting, by the button and by the pop-up menu, gives nothing back.
+    // An audited top-up is not deleted, by the button or by the pop-up menu;
+    // taken back first, it goes and the balance is as before it.
+    ASSERT_EQ(s(list.dataset()->text(QStringLiteral("je"))), "-130");
+    msgs.clear();
     click(&list, "SB66");
     list.popupMenu()->actions().at(0)->trigger();
-    EXPECT_EQ(count(QStringLiteral("czfx")), 1);
+    const QString refused = QStringLiteral("已审核的单据不可删除，请先反审！");
+    EXPECT_EQ(msgs.texts(), (QStringList{QStringLiteral("确定要删除么？"), refused, QStringLiteral("确定要删除么？"),
+                                         refused}));
+    EXPECT_EQ(count(QStringLiteral("czfx")), 3);
     EXPECT_EQ(s(balance("1001")), "-30");
-    EXPECT_EQ(s(list.panelText(2)), "80");
+    click(&list, "SB33");
+    click(&list, "SB66");
+    EXPECT_EQ(count(QStringLiteral("czfx")), 2);
+    EXPECT_EQ(s(balance("1001")), "100");
+    EXPECT_EQ(s(list.panelText(2)), "50");
     const Ledger::CheckResult check = Ledger::check(db.connection());
     ASSERT_TRUE(check.ok);
     EXPECT_TRUE(check.mismatches.empty());

@@ -8,6 +8,8 @@
 #include "sales/Uxzxs1.h"
 #include "widgets/moneyedit.h"
 
+#include <QMenu>
+
 namespace {
 
 class BillRoadTest : public RecordsTest
@@ -107,12 +109,28 @@ TEST_F(BillRoadTest, CheckedOutTakenBackChangedAndCheckedOutAgain)
     EXPECT_EQ(rows("select txm, sl, je from xsfx order by id"), (QStringList{"A001|2|170", "S003|1|42.5"}));
     EXPECT_TRUE(rows("select * from ysfx").isEmpty());
 
-    // Another bill, deleted: nothing is given back.
+    // Another bill: checked out it is not deleted, by the button or the
+    // pop-up menu; taken back first, it goes and its goods are in stock again.
     till->jsr->setText(QStringLiteral("张师傅"));
     scan("B002");
     pay("0", "30");
     EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|4", "S003|0"}));
     list.showBills(SalesQueries::billsOf(QStringLiteral("2024-03-08")), true);
+    ASSERT_TRUE(list.dataset()->locate(QStringLiteral("dh"), QStringLiteral("XS202403080002")));
+    const QStringList kept = rows("select * from xsglz order by id") + rows("select * from xsfx order by id");
+    for (const bool byMenu : {false, true}) {
+        msgs.clear();
+        if (byMenu)
+            list.popupMenu()->actions().at(0)->trigger();
+        else
+            click(&list, "SB66");
+        EXPECT_EQ(msgs.texts(),
+                  (QStringList{QStringLiteral("确定要删除此单据么？\r提醒：同时删除与本单对应的明细和欠款！"),
+                               QStringLiteral("已审核的单据不可删除，请先反审！")}));
+        EXPECT_EQ(rows("select * from xsglz order by id") + rows("select * from xsfx order by id"), kept);
+        EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|4", "S003|0"}));
+    }
+    click(&list, "SB44");
     ASSERT_TRUE(list.dataset()->locate(QStringLiteral("dh"), QStringLiteral("XS202403080002")));
     msgs.clear();
     click(&list, "SB66");
@@ -120,7 +138,7 @@ TEST_F(BillRoadTest, CheckedOutTakenBackChangedAndCheckedOutAgain)
               QStringList{QStringLiteral("确定要删除此单据么？\r提醒：同时删除与本单对应的明细和欠款！")});
     EXPECT_EQ(rows("select dh from xsglz"), QStringList{"XS202403080001"});
     EXPECT_EQ(rows("select distinct dh from xsfx"), QStringList{"XS202403080001"});
-    EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|4", "S003|0"}));
+    EXPECT_EQ(stock(), (QStringList{"A001|8", "B002|5", "S003|0"}));
     EXPECT_EQ(balances(), QStringList{"0|212.5|69.5"});
     const Ledger::CheckResult check = Ledger::check(dm->ADOC1);
     ASSERT_TRUE(check.ok);

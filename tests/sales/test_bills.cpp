@@ -208,13 +208,17 @@ TEST_F(BillsTest, DeleteRemovesOnlyTheBillsOwnRows)
     checkOut(dh1, {m("170"), m("100"), m("20")}); // 50 owed
     line(dh2, "B002", "1", "30");
     ASSERT_TRUE(Posting::hold(dm->ADOC1, bill(dh2), Posting::Mode::New).ok());
-    const QStringList kept = member() + rows("select txm, kcsl, kcje from sp order by id")
-                             + rows("select * from khls order by id");
 
+    // Checked out, the bill stays until it is taken back.
+    const QStringList before = everything();
+    const auto refused = Bills::remove(dm->ADOC1, dh1);
+    EXPECT_EQ(refused.status, Bills::Status::IsAudited);
+    EXPECT_EQ(s(refused.error), "已审核的单据不可删除，请先反审！");
+    EXPECT_EQ(everything(), before);
+
+    ASSERT_TRUE(Bills::unaudit(dm->ADOC1, dh1, QStringLiteral("店长")).ok());
     ASSERT_TRUE(Bills::remove(dm->ADOC1, dh1).ok());
-    // Nothing is given back; the other bill stays whole.
-    EXPECT_EQ(member() + rows("select txm, kcsl, kcje from sp order by id") + rows("select * from khls order by id"),
-              kept);
+    // The other bill stays whole.
     EXPECT_EQ(rows("select dh, shbj from xsglz"), QStringList{"XS202403080002|未审核"});
     EXPECT_EQ(rows("select distinct dh from xsglc"), QStringList{"XS202403080002"});
     EXPECT_EQ(rows("select count(*) from xsfx"), QStringList{"0"});
@@ -228,8 +232,9 @@ TEST_F(BillsTest, DeleteRemovesOnlyTheBillsOwnRows)
 
 TEST_F(BillsTest, DeleteIsRefusedWhileTheReceivableHasAnAuditedReceipt)
 {
+    // A held bill whose number an audited receipt names (entered by hand).
     line(dh1, "A001", "1", "85");
-    checkOut(dh1, {m("85"), m("0"), m("0")});
+    ASSERT_TRUE(Posting::hold(dm->ADOC1, bill(dh1), Posting::Mode::New).ok());
     exec("insert into skfx (rq, dh, je, jsr, shbj) values ('2024-03-10', 'XS202403080001', 300000, '李', '已审核')");
     const QStringList before = everything();
     const auto r = Bills::remove(dm->ADOC1, dh1);
@@ -256,6 +261,7 @@ TEST_F(BillsTest, EachFailingWriteLeavesTheWholeDatabaseAsBefore)
     for (const char *w : {"update kh", "insert khls", "update sp", "insert sp", "delete xsfx", "delete ysfx",
                           "update xsglz"})
         EXPECT_TRUE(unaudit.contains(QString::fromLatin1(w))) << w << " in " << s(unaudit.join(", "));
+    ASSERT_TRUE(Bills::unaudit(dm->ADOC1, dh1, QStringLiteral("店长")).ok());
     for (const QString &dh : {dh1, dh2}) {
         const QStringList removal =
             FaultHarness::check(dm->ADOC1, [&] { return Bills::remove(dm->ADOC1, dh).ok(); });

@@ -306,16 +306,18 @@ TEST_F(BillWindowTest, UnauditAndDeleteFromTheList)
     exec("insert into skfx (rq, dh, hybm, hymc, je, jsr, shbj) values "
          "('2024-03-09', 'XS202403060001', '1004', '50%_O''k', 100000, '李师傅', '已审核')");
     const QStringList held = everything();
-    for (const char *button : {"SB44", "SB66"}) {
+    const std::pair<const char *, const char *> refusals[] = {
+        {"SB44", "本单据的欠款已有审核的收款（日期2024-03-09，金额10.00，经办人李师傅），请先反审该收款！"},
+        {"SB66", "已审核的单据不可删除，请先反审！"}};
+    for (const auto &[button, text] : refusals) {
         msgs.clear();
         click(&w, button);
-        EXPECT_EQ(msgs.lastText(),
-                  QStringLiteral("本单据的欠款已有审核的收款（日期2024-03-09，金额10.00，经办人李师傅），请先反审该收款！"));
+        EXPECT_EQ(msgs.lastText(), QString::fromUtf8(text));
         EXPECT_EQ(msgs.messages.back().caption, QStringLiteral("警告"));
         EXPECT_EQ(everything(), held);
     }
 
-    // Delete: asked with its reminder; the totals follow.
+    // Delete: asked with its reminder; a checked-out bill is refused.
     ASSERT_TRUE(w.dataset()->locate(QStringLiteral("dh"), d0307));
     msgs.clear();
     msgs.answers = {Msg::Answer::Cancel};
@@ -323,12 +325,19 @@ TEST_F(BillWindowTest, UnauditAndDeleteFromTheList)
     EXPECT_EQ(msgs.texts(),
               QStringList{QStringLiteral("确定要删除此单据么？\r提醒：同时删除与本单对应的明细和欠款！")});
     EXPECT_EQ(everything(), held);
+    msgs.clear();
+    click(&w, "SB66");
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("已审核的单据不可删除，请先反审！"));
+    EXPECT_EQ(everything(), held);
+    // Taken back, it goes; the totals follow.
+    click(&w, "SB44");
+    ASSERT_TRUE(w.dataset()->locate(QStringLiteral("dh"), d0307));
     click(&w, "SB66");
     EXPECT_EQ(listed(), (QStringList{d2, d1, d4}));
     EXPECT_EQ(w.panelText(2), QStringLiteral("3"));
     EXPECT_EQ(w.panelText(3), QStringLiteral("90"));
     EXPECT_EQ(rows("select count(*) from xsglc where dh = :dh", {{":dh", d0307}}), QStringList{"0"});
-    EXPECT_EQ(rows("select ye, zxf, zjf from kh where bm = '1001'"), QStringList{"200|50|15"});
+    EXPECT_EQ(rows("select ye, zxf, zjf from kh where bm = '1001'"), QStringList{"200|0|10"});
 }
 
 // Un-auditing a bill from the bill list: the open consumption detail loses

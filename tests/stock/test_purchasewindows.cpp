@@ -153,10 +153,18 @@ TEST_F(PurchaseWindowTest, UnauditThenEditThenSave)
     EXPECT_EQ(stock("A001"), QStringList{"15|2.67|40"});
     EXPECT_EQ(w.dataset()->text(QStringLiteral("shbj")), QStringLiteral("已审核"));
 
-    // Deleting an audited line leaves the stock as it is.
+    // An audited line is not deleted; taken back first, it goes and the
+    // stock is as before it.
+    msgs.clear();
+    click(&w, QStringLiteral("SB66"));
+    EXPECT_EQ(msgs.texts(), (QStringList{QStringLiteral("确定要删除么？"),
+                                         QStringLiteral("已审核的单据不可删除，请先反审！")}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from cgfx")), QStringList{"1"});
+    EXPECT_EQ(stock("A001"), QStringList{"15|2.67|40"});
+    click(&w, QStringLiteral("SB33"));
     click(&w, QStringLiteral("SB66"));
     EXPECT_EQ(rows(QStringLiteral("select count(*) from cgfx")), QStringList{"0"});
-    EXPECT_EQ(stock("A001"), QStringList{"15|2.67|40"});
+    EXPECT_EQ(stock("A001"), QStringList{"10|3|30"});
     EXPECT_EQ(w.panelText(2), QStringLiteral("0"));
 }
 
