@@ -196,6 +196,22 @@ std::optional<QString> Connection::integrityCheck(bool full)
     return out;
 }
 
+std::optional<QString> Connection::rootCheck()
+{
+    if (!ensureOpen())
+        return std::nullopt;
+    auto out = m_engine->rootCheck();
+    if (!out)
+        recordError(QStringLiteral("检查失败"));
+    return out;
+}
+
+void Connection::interrupt()
+{
+    if (m_engine)
+        m_engine->interrupt();
+}
+
 void Connection::clearCache()
 {
     m_cache.clear();

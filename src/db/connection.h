@@ -160,6 +160,15 @@ public:
     // file); nullopt with error() set when the check could not run. `full`
     // reads every page and index, the quick check less.
     std::optional<QString> integrityCheck(bool full);
+    // "ok", or what a read of the first row of every table and index met (a
+    // damaged root or first page): a few pages of each, however large the
+    // file, where integrityCheck reads them all. On the server, where the
+    // engine keeps its own pages whole, the same as integrityCheck(false).
+    std::optional<QString> rootCheck();
+    // Breaks off the check or statement that another thread runs on this
+    // connection: it fails at once. Nothing happens when none runs. Callers
+    // keep the connection from being opened or closed meanwhile.
+    void interrupt();
 
     // Test seam: the next commit that writes happens, but its answer is
     // taken as lost with the connection (as when the network fails then).

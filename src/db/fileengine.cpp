@@ -15,6 +15,7 @@
 #include <cmath>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -380,6 +381,59 @@ public:
             out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         return out;
+    }
+
+    std::optional<QString> rootCheck() override
+    {
+        // Every table and index the schema lists (views and triggers have no
+        // pages), read from its root page down to its first row.
+        std::vector<std::pair<QByteArray, QByteArray>> trees; // read statement, name
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "select type, name, tbl_name from sqlite_master "
+                               "where type in ('table', 'index') and rootpage > 0 order by rootpage",
+                               -1, &st, nullptr)
+            != SQLITE_OK)
+            return std::nullopt;
+        auto quoted = [](const unsigned char *text) {
+            return '"' + QByteArray(reinterpret_cast<const char *>(text)).replace('"', "\"\"") + '"';
+        };
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            const QByteArray name(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            const QByteArray table = quoted(sqlite3_column_text(st, 2));
+            trees.emplace_back(type == "table" ? "select * from " + table + " limit 1"
+                                               : "select 1 from " + table + " indexed by "
+                                                     + quoted(sqlite3_column_text(st, 1)) + " limit 1",
+                               name);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        for (const auto &[sql, name] : trees) {
+            rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(st);
+                if (rc == SQLITE_ROW)
+                    rc = SQLITE_DONE;
+            }
+            sqlite3_finalize(st);
+            const int code = rc & 0xff;
+            if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+                return QStringLiteral("%1：%2").arg(QString::fromUtf8(name), QString::fromUtf8(sqlite3_errstr(rc)));
+            // An index the engine cannot read on its own (a partial one) is
+            // read with the queries that use it.
+            if (rc != SQLITE_DONE && !(rc == SQLITE_ERROR && sql.contains(" indexed by ")))
+                return std::nullopt;
+        }
+        return QStringLiteral("ok");
+    }
+
+    void interrupt() override
+    {
+        if (m_db)
+            sqlite3_interrupt(m_db);
     }
 
     bool copyTo(const QString &target, Failure *failure) override

@@ -200,4 +200,60 @@ TEST(Connection, ADamagedPageIsToldApartFromOtherFailures)
     EXPECT_EQ(c.error(), Connection::Error::Damaged);
 }
 
+// The check made before the login reads a few pages of every table and
+// index, however large the file: a damaged root or first page is found, one
+// further in is left to the check of every page.
+TEST(Connection, ADamagedPageUnderARootIsFoundByTheRootCheckAndOneFurtherInIsNot)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    {
+        Transaction tx(c);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(c.exec(QStringLiteral("insert into kh (bm, mc, dj, ztbj) values (:bm, :mc, '无卡顾客', '可用')"),
+                               {{":bm", QString::number(10000 + i)},
+                                {":mc", QStringLiteral("会员%1号，住在很长很长的一条街上").arg(i)}}));
+        ASSERT_TRUE(tx.commit());
+    }
+    ASSERT_EQ(c.rootCheck(), QStringLiteral("ok"));
+    const qint64 memberRoot = Damage::rootPage(c, QStringLiteral("kh"));
+    const auto indexRoot = c.scalar(QStringLiteral("select rootpage from sqlite_master where name = 'ix_yhsz_yhmc'"));
+    ASSERT_TRUE(indexRoot && indexRoot->toInteger() > 0);
+    const qint64 lastPage = Damage::pageCount(c);
+    ASSERT_TRUE(c.exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
+    c.close();
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("sound.mdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), sound));
+
+    const struct
+    {
+        const char *what;
+        qint64 page;
+        const char *found; // the tree the root check names; nullptr: none
+    } cases[] = {
+        {"the member table's root", memberRoot, "kh"},
+        {"an index's root", indexRoot->toInteger(), "ix_yhsz_yhmc"},
+        {"the member table's last page", lastPage, nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        c.close();
+        ASSERT_TRUE(QFile::remove(db.path()));
+        ASSERT_TRUE(QFile::copy(sound, db.path()));
+        QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Damage::page(db.path(), k.page));
+        const auto roots = c.rootCheck();
+        ASSERT_TRUE(roots.has_value()) << c.errorText().toStdString();
+        if (k.found) {
+            EXPECT_TRUE(roots->startsWith(QLatin1String(k.found) + QStringLiteral("："))) << roots->toStdString();
+        } else {
+            EXPECT_EQ(*roots, QStringLiteral("ok"));
+        }
+        // The check of every page finds each of them.
+        const auto all = c.integrityCheck(false);
+        EXPECT_TRUE(all ? *all != QStringLiteral("ok") : c.error() == Connection::Error::Damaged);
+    }
+}
+
 } // namespace
