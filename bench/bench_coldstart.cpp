@@ -1,7 +1,9 @@
 // Start-up on the generated shop (shop.h), from starting to the login window
 // shown: after the file was dropped from the operating system's page cache
 // (as after a reboot, the first start of every working day), and warm. The
-// splash's second is part of it, as in the program. Target: 2 s cold.
+// splash's second is part of it, as in the program. Target: 2 s cold. Then
+// the read of every page that follows the login in the background, cold.
+#include "app/filecheck.h"
 #include "app/startup.h"
 #include "shop.h"
 #include "widgets/modal.h"
@@ -146,5 +148,16 @@ int main(int argc, char **argv)
     std::printf("median of %d: cold start to the login %.0f ms (database %.0f ms), %.2f of the %.0f ms target; "
                 "warm %.0f ms (database %.0f ms)\n",
                 runs, median(cold), median(coldDb), median(cold) / target, target, median(warm), median(warmDb));
+
+    // The check the login leaves to the background, on a cold file.
+    dropFromCache(file);
+    dropFromCache(file + QStringLiteral("-wal"));
+    FileCheck check(file);
+    QElapsedTimer t;
+    t.start();
+    check.start(QThread::LowestPriority);
+    check.wait();
+    std::printf("after the login, the background read of every page, cold: %.1f s (%s)\n", t.elapsed() / 1000.0,
+                check.outcome() == FileCheck::Outcome::Sound ? "sound" : qPrintable(check.detail()));
     return 0;
 }
