@@ -70,8 +70,9 @@ void FileCheck::run()
             return;
         }
         m_connection = std::make_unique<Connection>(m_path);
-        // The program's own connection brought the file to this version.
-        m_connection->setUpgradeOnOpen(false);
+        // Reads the file as the program's own connection brought it to this
+        // version, and leaves its log files to that connection.
+        m_connection->setReader(true);
         opened = m_connection->open();
     }
     Outcome outcome = Outcome::Sound;

@@ -90,7 +90,7 @@ bool Connection::open()
     close();
     m_error = Error::None;
     m_errorText.clear();
-    std::unique_ptr<Engine> engine = isServer() ? Engines::server(m_path) : Engines::file(m_path);
+    std::unique_ptr<Engine> engine = isServer() ? Engines::server(m_path) : Engines::file(m_path, m_reader);
     Engine::Failure failure;
     if (!engine->open(&failure)) {
         fail(failure.kind, failure.text);

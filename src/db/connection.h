@@ -64,6 +64,16 @@ public:
     // Opens files as they are, without looking at their version: for a tool
     // that inspects a backup or an older file without changing it.
     void setUpgradeOnOpen(bool upgrade) { m_upgradeOnOpen = upgrade; }
+    // Opens a file for reading only, as it is (no upgrade): a second
+    // connection that reads beside the program's own, such as a check in
+    // another thread. Its close never takes the log files beside the file
+    // away from the program's connection. No effect on a server.
+    void setReader(bool reader)
+    {
+        m_reader = reader;
+        if (reader)
+            m_upgradeOnOpen = false;
+    }
     void close();
     bool isOpen() const { return m_engine != nullptr; }
     // Opens when closed; true when open afterwards.
@@ -216,6 +226,7 @@ private:
     QString m_path;
     std::unique_ptr<Engine> m_engine;
     bool m_upgradeOnOpen = true;
+    bool m_reader = false;
     Error m_error = Error::None;
     QString m_errorText;
     int m_txDepth = 0;

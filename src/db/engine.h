@@ -138,8 +138,8 @@ public:
 
 namespace Engines {
 
-// The encrypted file at `path`.
-std::unique_ptr<Engine> file(const QString &path);
+// The encrypted file at `path`; a `reader` only reads it (Connection::setReader).
+std::unique_ptr<Engine> file(const QString &path, bool reader = false);
 // The server database `conninfo` names (a postgresql:// address).
 std::unique_ptr<Engine> server(const QString &conninfo);
 // Writes a new file at `path` (not there yet) with every table, at the

@@ -4,6 +4,7 @@
 #include "support/tempdb.h"
 
 #include <QFile>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -254,6 +255,43 @@ TEST(Connection, ADamagedPageUnderARootIsFoundByTheRootCheckAndOneFurtherInIsNot
         const auto all = c.integrityCheck(false);
         EXPECT_TRUE(all ? *all != QStringLiteral("ok") : c.error() == Connection::Error::Damaged);
     }
+}
+
+// A restore or compaction puts a new file in place of the open one. A reader
+// beside the program's connection (the check after the login) that closes
+// after that never removes the new file's log, which holds its last commits.
+TEST(Connection, AReaderClosingLastLeavesTheLogOfTheFileThatReplacedItsOwn)
+{
+    TempDb db;
+    Connection &program = db.connection();
+    const QString path = db.path();
+    QTemporaryDir dir;
+    const QString replacement = dir.filePath(QStringLiteral("replacement.mdb"));
+    ASSERT_TRUE(program.copyTo(replacement));
+
+    Connection reader(path);
+    reader.setReader(true);
+    ASSERT_TRUE(reader.open()) << reader.errorText().toStdString();
+    ASSERT_EQ(reader.rootCheck(), QStringLiteral("ok"));
+    // A reader writes nothing.
+    EXPECT_FALSE(reader.exec(QStringLiteral("update danwei set mczc = 'x'")));
+
+    // Replaced as a restore does: the logs removed, the new file renamed in.
+    program.close();
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_TRUE(program.open());
+    ASSERT_TRUE(program.exec(QStringLiteral("update danwei set mczc = '换过的店'")));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+
+    reader.close();
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    Connection another(path);
+    ASSERT_TRUE(another.open());
+    const auto name = another.scalar(QStringLiteral("select mczc from danwei"));
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(name->toText(), QStringLiteral("换过的店"));
 }
 
 } // namespace
