@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -288,7 +290,15 @@ QString path()
     static const QString file = [] {
         QElapsedTimer t;
         t.start();
-        const QString p = dir.filePath(QStringLiteral("REDIrid1.mdb"));
+        // SALON_BENCH_SHOP names a folder that keeps the shop between runs:
+        // generated there when it holds none.
+        const QString kept = qEnvironmentVariable("SALON_BENCH_SHOP");
+        const QString p = kept.isEmpty() ? dir.filePath(QStringLiteral("REDIrid1.mdb"))
+                                         : QDir(kept).filePath(QStringLiteral("REDIrid1.mdb"));
+        if (!kept.isEmpty() && QFileInfo::exists(p))
+            return p;
+        if (!kept.isEmpty())
+            QDir().mkpath(kept);
         QString error;
         if (!Connection::createDatabase(p, &error))
             qFatal("cannot create the database: %s", qPrintable(error));

@@ -3,7 +3,8 @@
 // The generated shop of four years that the benchmarks run on: 100,000
 // members, 20,000 goods, 250,000 posted bills of 4 lines (1,000,000 lines),
 // 200,000 purchase lines, 100,000 receivables and 100,000 payables. It is
-// written once per program run into a temporary file, with prepared
+// written once per program run into a temporary file (or once into the
+// folder that SALON_BENCH_SHOP names, and kept there), with prepared
 // statements through the raw SQLite C API in one transaction.
 
 #include <QByteArray>

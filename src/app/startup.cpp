@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "Udl1.h"
+#include "filecheck.h"
 #include "Umain1.h"
 #include "Uqd1.h"
 
@@ -10,6 +11,7 @@
 #include "db/changes.h"
 #include "db/datamodule.h"
 #include "db/tills.h"
+#include "widgets/look.h"
 #include "widgets/modal.h"
 #include "widgets/msg.h"
 
@@ -56,6 +58,8 @@ Startup::Startup(const QString &folder)
 
 Startup::~Startup()
 {
+    // A check under way is broken off: the program is ending.
+    m_check.reset();
     m_main.reset();
     m_watch.reset();
     // A program that ends without the main window's exit (the login
@@ -183,15 +187,19 @@ Startup::Fault Startup::openDatabase(QString *detail)
             return Fault::Damaged;
         }
     }
-    // A damaged page shows only when it is read: read them all now, before
-    // the shop works on the file (and takes a damaged list for an empty one).
-    const auto check = m_dm->ADOC1.integrityCheck(false);
-    if (!check && m_dm->ADOC1.error() == Connection::Error::Busy) {
-        *detail = m_dm->ADOC1.errorText();
+    // A damaged page shows only when it is read. Before the login, the pages
+    // everything starts from: the root of every table and index, a few pages
+    // each however many years of data the file holds. Reading every page
+    // (seconds on a large file after the computer started) follows the
+    // login in the background. A server keeps its pages whole itself.
+    Connection &c = m_dm->ADOC1;
+    const auto check = c.isServer() ? c.integrityCheck(false) : c.rootCheck();
+    if (!check && c.error() == Connection::Error::Busy) {
+        *detail = c.errorText();
         return Fault::Busy;
     }
     if (!check || *check != QStringLiteral("ok")) {
-        *detail = check ? *check : m_dm->ADOC1.errorText();
+        *detail = check ? *check : c.errorText();
         return Fault::Damaged;
     }
     return Fault::None;
@@ -256,8 +264,8 @@ Startup::Result Startup::run()
         if (!restored)
             return Result::DatabaseFailed;
     }
-    // The splash stays up for a second in all; reading a large file through
-    // takes part of that second.
+    // The splash stays up for a second in all; opening and checking the
+    // database takes part of that second.
     if (splash)
         m_wait(int(std::max<qint64>(0, 1000 - shown.elapsed())));
     DM1 = m_dm.get();
@@ -285,5 +293,32 @@ Startup::Result Startup::run()
             return Result::LoginCancelled;
     }
     m_main->showMaximized();
+    startFileCheck();
     return Result::Running;
+}
+
+void Startup::startFileCheck()
+{
+    if (m_dm->ADOC1.isServer())
+        return;
+    m_check = std::make_unique<FileCheck>(m_dm->ADOC1.path());
+    // Delivered to the main window's thread; the main window outlives the
+    // check (the destructor stops it first).
+    QObject::connect(m_check.get(), &FileCheck::checked, m_main.get(),
+                     [this](FileCheck::Outcome outcome, const QString &detail) {
+                         switch (outcome) {
+                         case FileCheck::Outcome::Damaged:
+                             // Said as a window says the damage it meets, and
+                             // written to the run log with the message.
+                             Look::reportReadFailure(m_main.get(), detail, Connection::Error::Damaged);
+                             break;
+                         case FileCheck::Outcome::NotRun:
+                             TraceLog::error(QStringLiteral("数据文件的检查没有做完：") + detail);
+                             break;
+                         case FileCheck::Outcome::Sound:
+                         case FileCheck::Outcome::Stopped:
+                             break;
+                         }
+                     });
+    m_check->start(QThread::LowestPriority);
 }

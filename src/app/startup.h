@@ -5,6 +5,7 @@
 #include <memory>
 
 class ChangeWatch;
+class FileCheck;
 class TDM1;
 class TFmain1;
 namespace Tills {
@@ -87,11 +88,20 @@ public:
     // How often the data is looked at for other programs' commits.
     static constexpr int watchIntervalMs = 1000;
     TFmain1 *mainWindow() const { return m_main.get(); }
+    // The read of the whole file, started after the login in the background
+    // (none on a server); nullptr before.
+    FileCheck *fileCheck() const { return m_check.get(); }
 
 private:
-    // Opens the database through a new data module and checks every page of
-    // it; `detail` gets what the engine said.
+    // Opens the database through a new data module and checks what the
+    // program cannot work without: the key, the version, the schema and the
+    // root of every table and index (a server's check reads its tables).
+    // Every page of a file is read after the login (startFileCheck).
+    // `detail` gets what the engine said.
     Fault openDatabase(QString *detail);
+    // Starts the background read of every page of the file; damage it finds
+    // is reported like damage met by a window, and written to the run log.
+    void startFileCheck();
     // Reports the fault; a damaged file is offered the restore dialog. True
     // when a backup was restored (the database is then opened again).
     bool reportFault(Fault fault, const QString &detail);
@@ -111,6 +121,7 @@ private:
     // open lists follow it.
     std::unique_ptr<ChangeWatch> m_watch;
     std::unique_ptr<TFmain1> m_main;
+    std::unique_ptr<FileCheck> m_check;
 };
 
 // Loads the program's pictures; call once before the first window.

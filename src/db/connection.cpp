@@ -90,7 +90,7 @@ bool Connection::open()
     close();
     m_error = Error::None;
     m_errorText.clear();
-    std::unique_ptr<Engine> engine = isServer() ? Engines::server(m_path) : Engines::file(m_path);
+    std::unique_ptr<Engine> engine = isServer() ? Engines::server(m_path) : Engines::file(m_path, m_reader);
     Engine::Failure failure;
     if (!engine->open(&failure)) {
         fail(failure.kind, failure.text);
@@ -194,6 +194,22 @@ std::optional<QString> Connection::integrityCheck(bool full)
     if (!out)
         recordError(QStringLiteral("检查失败"));
     return out;
+}
+
+std::optional<QString> Connection::rootCheck()
+{
+    if (!ensureOpen())
+        return std::nullopt;
+    auto out = m_engine->rootCheck();
+    if (!out)
+        recordError(QStringLiteral("检查失败"));
+    return out;
+}
+
+void Connection::interrupt()
+{
+    if (m_engine)
+        m_engine->interrupt();
 }
 
 void Connection::clearCache()

@@ -64,6 +64,16 @@ public:
     // Opens files as they are, without looking at their version: for a tool
     // that inspects a backup or an older file without changing it.
     void setUpgradeOnOpen(bool upgrade) { m_upgradeOnOpen = upgrade; }
+    // Opens a file for reading only, as it is (no upgrade): a second
+    // connection that reads beside the program's own, such as a check in
+    // another thread. Its close never takes the log files beside the file
+    // away from the program's connection. No effect on a server.
+    void setReader(bool reader)
+    {
+        m_reader = reader;
+        if (reader)
+            m_upgradeOnOpen = false;
+    }
     void close();
     bool isOpen() const { return m_engine != nullptr; }
     // Opens when closed; true when open afterwards.
@@ -160,6 +170,15 @@ public:
     // file); nullopt with error() set when the check could not run. `full`
     // reads every page and index, the quick check less.
     std::optional<QString> integrityCheck(bool full);
+    // "ok", or what a read of the first row of every table and index met (a
+    // damaged root or first page): a few pages of each, however large the
+    // file, where integrityCheck reads them all. On the server, where the
+    // engine keeps its own pages whole, the same as integrityCheck(false).
+    std::optional<QString> rootCheck();
+    // Breaks off the check or statement that another thread runs on this
+    // connection: it fails at once. Nothing happens when none runs. Callers
+    // keep the connection from being opened or closed meanwhile.
+    void interrupt();
 
     // Test seam: the next commit that writes happens, but its answer is
     // taken as lost with the connection (as when the network fails then).
@@ -207,6 +226,7 @@ private:
     QString m_path;
     std::unique_ptr<Engine> m_engine;
     bool m_upgradeOnOpen = true;
+    bool m_reader = false;
     Error m_error = Error::None;
     QString m_errorText;
     int m_txDepth = 0;

@@ -124,6 +124,13 @@ public:
     // the check itself failed. `full`: every page and index, not only the
     // quick check.
     virtual std::optional<QString> integrityCheck(bool full) = 0;
+    // "ok", or what a read of the first row of every table and index met:
+    // the few pages from each root down, however large the data; nullopt
+    // when the check itself failed. By default the quick check.
+    virtual std::optional<QString> rootCheck() { return integrityCheck(false); }
+    // Breaks off the statement running on this connection from another
+    // thread (it fails as interrupted); by default nothing.
+    virtual void interrupt() {}
 
     // Writes a copy of the database to `target` (see Connection::copyTo).
     virtual bool copyTo(const QString &target, Failure *failure) = 0;
@@ -131,8 +138,8 @@ public:
 
 namespace Engines {
 
-// The encrypted file at `path`.
-std::unique_ptr<Engine> file(const QString &path);
+// The encrypted file at `path`; a `reader` only reads it (Connection::setReader).
+std::unique_ptr<Engine> file(const QString &path, bool reader = false);
 // The server database `conninfo` names (a postgresql:// address).
 std::unique_ptr<Engine> server(const QString &conninfo);
 // Writes a new file at `path` (not there yet) with every table, at the

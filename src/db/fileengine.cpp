@@ -15,6 +15,7 @@
 #include <cmath>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -225,7 +226,7 @@ void noteRow(void *self, int, const char *, const char *table, long long rowid);
 class FileEngine final : public Engine
 {
 public:
-    explicit FileEngine(const QString &path) : m_path(path) {}
+    FileEngine(const QString &path, bool reader) : m_path(path), m_reader(reader) {}
     ~FileEngine() override
     {
         if (m_db)
@@ -247,7 +248,7 @@ public:
 
         sqlite3 *db = nullptr;
         const QByteArray p = QFile::encodeName(m_path);
-        int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_open_v2(p.constData(), &db, m_reader ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK)
             return fail(rc == SQLITE_CANTOPEN ? Connection::Error::Missing : Connection::Error::Failed,
                         QStringLiteral("无法打开数据库文件：%1").arg(m_path), db);
@@ -256,6 +257,14 @@ public:
         sqlite3_busy_handler(db, waitForLock, nullptr);
         if (!applyKey(db))
             return fail(Connection::Error::Failed, QStringLiteral("无法设置数据库密钥"), db);
+        if (m_reader) {
+            // The log files beside the file belong to the program's own
+            // connection: a reader that closes last never removes them (the
+            // file may have been replaced meanwhile, and the names then
+            // stand for the new file's log).
+            int persist = 1;
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+        }
         // A wrong key, a damaged file or a file that is no database shows only at
         // the first read; a file locked by another program is none of these.
         rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
@@ -265,7 +274,7 @@ public:
         if (rc != SQLITE_OK)
             return fail(Connection::Error::NotADatabase,
                         QStringLiteral("数据库文件已损坏或不属于本软件：%1").arg(m_path), db);
-        if (sqlite3_db_readonly(db, "main") == 1)
+        if (!m_reader && sqlite3_db_readonly(db, "main") == 1)
             return fail(Connection::Error::ReadOnly, QStringLiteral("数据库文件只读，无法写入：%1").arg(m_path), db);
         sqlite3_update_hook(db, noteRow, this);
         m_db = db;
@@ -279,7 +288,7 @@ public:
         // copied in. The mode stays with the file; a file another program
         // holds in the older mode keeps it until that program lets go.
         // An empty file is no database of ours: it stays empty.
-        if (tableCount() > 0)
+        if (!m_reader && tableCount() > 0)
             sqlite3_exec(m_db, "pragma journal_mode = wal", nullptr, nullptr, nullptr);
     }
 
@@ -382,6 +391,59 @@ public:
         return out;
     }
 
+    std::optional<QString> rootCheck() override
+    {
+        // Every table and index the schema lists (views and triggers have no
+        // pages), read from its root page down to its first row.
+        std::vector<std::pair<QByteArray, QByteArray>> trees; // read statement, name
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "select type, name, tbl_name from sqlite_master "
+                               "where type in ('table', 'index') and rootpage > 0 order by rootpage",
+                               -1, &st, nullptr)
+            != SQLITE_OK)
+            return std::nullopt;
+        auto quoted = [](const unsigned char *text) {
+            return '"' + QByteArray(reinterpret_cast<const char *>(text)).replace('"', "\"\"") + '"';
+        };
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QByteArray type(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            const QByteArray name(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            const QByteArray table = quoted(sqlite3_column_text(st, 2));
+            trees.emplace_back(type == "table" ? "select * from " + table + " limit 1"
+                                               : "select 1 from " + table + " indexed by "
+                                                     + quoted(sqlite3_column_text(st, 1)) + " limit 1",
+                               name);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        for (const auto &[sql, name] : trees) {
+            rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(st);
+                if (rc == SQLITE_ROW)
+                    rc = SQLITE_DONE;
+            }
+            sqlite3_finalize(st);
+            const int code = rc & 0xff;
+            if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+                return QStringLiteral("%1：%2").arg(QString::fromUtf8(name), QString::fromUtf8(sqlite3_errstr(rc)));
+            // An index the engine cannot read on its own (a partial one) is
+            // read with the queries that use it.
+            if (rc != SQLITE_DONE && !(rc == SQLITE_ERROR && sql.contains(" indexed by ")))
+                return std::nullopt;
+        }
+        return QStringLiteral("ok");
+    }
+
+    void interrupt() override
+    {
+        if (m_db)
+            sqlite3_interrupt(m_db);
+    }
+
     bool copyTo(const QString &target, Failure *failure) override
     {
         QFile::remove(target);
@@ -442,6 +504,7 @@ private:
     }
 
     QString m_path;
+    bool m_reader = false;
     sqlite3 *m_db = nullptr;
     std::function<void(const char *, qint64)> m_observer;
 };
@@ -460,9 +523,9 @@ qint64 Connection::busyWaits()
 
 namespace Engines {
 
-std::unique_ptr<Engine> file(const QString &path)
+std::unique_ptr<Engine> file(const QString &path, bool reader)
 {
-    return std::make_unique<FileEngine>(path);
+    return std::make_unique<FileEngine>(path, reader);
 }
 
 bool createFile(const QString &path, QString *errorText)

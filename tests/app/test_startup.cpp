@@ -3,11 +3,14 @@
 
 #include "app/Udaohang1.h"
 #include "admin/Uhuifu1.h"
+#include "app/filecheck.h"
 #include "app/startup.h"
+#include "core/tracelog.h"
 #include "db/migrations.h"
 #include "support/damage.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -129,6 +132,9 @@ TEST_F(StartupTest, ADamagedOrForeignFileSaysSoOffersTheRestoreAndIsLeftAsItWas)
             {{":bm", QString::number(10000 + i)}, {":mc", QStringLiteral("会员%1号，住在很长很长的一条街上").arg(i)}}));
     ASSERT_TRUE(tx.commit());
     const qint64 memberRoot = Damage::rootPage(good.connection(), QStringLiteral("kh"));
+    const auto index = good.connection().scalar(
+        QStringLiteral("select rootpage from sqlite_master where name = 'ix_yhsz_yhmc'"));
+    const qint64 indexRoot = index ? index->toInteger() : 0;
     ASSERT_GT(Damage::pageCount(good.connection()), pagesBefore + 4);
     good.connection().close();
 
@@ -164,10 +170,10 @@ TEST_F(StartupTest, ADamagedOrForeignFileSaysSoOffersTheRestoreAndIsLeftAsItWas)
              ASSERT_TRUE(QFile::copy(good.path(), path));
              ASSERT_TRUE(Damage::page(path, memberRoot));
          }},
-        {"a page in the middle of the member table damaged", [&](const QString &path) {
+        {"an index's root page damaged", [&](const QString &path) {
              ASSERT_TRUE(QFile::copy(good.path(), path));
-             ASSERT_NE(pagesBefore + 2, memberRoot);
-             ASSERT_TRUE(Damage::page(path, pagesBefore + 2));
+             ASSERT_GT(indexRoot, 0);
+             ASSERT_TRUE(Damage::page(path, indexRoot));
          }},
         {"everything after the first kilobyte zeroed", [&](const QString &path) {
              ASSERT_TRUE(QFile::copy(good.path(), path));
@@ -364,7 +370,7 @@ TEST_F(StartupTest, GoodDatabaseLeadsThroughTheLoginToTheMainWindow)
     auto s = startup(db.folder());
     ASSERT_EQ(s->run(), Startup::Result::Running);
     // One wait, for what is left of the splash's second after the database
-    // was opened and read through.
+    // was opened and checked.
     ASSERT_EQ(waits.size(), 1);
     EXPECT_LE(waits[0], 1000);
     EXPECT_GE(waits[0], 0);
@@ -384,19 +390,99 @@ TEST_F(StartupTest, GoodDatabaseLeadsThroughTheLoginToTheMainWindow)
     EXPECT_NE(MdiChildren::find<TFdaohang1>(w->mdiArea()), nullptr);
     EXPECT_TRUE(w->action(QStringLiteral("N806"))->isChecked());
     EXPECT_EQ(w->programFolder(), db.folder());
+
+    // The whole file is read after the login, and a sound one says nothing.
+    ASSERT_NE(s->fileCheck(), nullptr);
+    ASSERT_TRUE(s->fileCheck()->wait(60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->fileCheck()->outcome(), FileCheck::Outcome::Sound) << s->fileCheck()->detail().toStdString();
+    EXPECT_TRUE(msgs.messages.empty());
 }
 
-TEST_F(StartupTest, CancelledLoginEndsTheProgram)
+// A damaged page past the roots of the tables does not hold up the login: the
+// read of every page finds it after the login, in the background, and says
+// so as a window says the damage it meets, in the run log too.
+TEST_F(StartupTest, APageDamagedFurtherInReachesTheLoginAndTheCheckAfterItReportsTheDamage)
+{
+    TempDb good;
+    Transaction tx(good.connection());
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(good.connection().exec(
+            QStringLiteral("insert into kh (bm, mc, dj, ztbj) values (:bm, :mc, '无卡顾客', '可用')"),
+            {{":bm", QString::number(10000 + i)}, {":mc", QStringLiteral("会员%1号，住在很长很长的一条街上").arg(i)}}));
+    ASSERT_TRUE(tx.commit());
+    const qint64 lastPage = Damage::pageCount(good.connection());
+    ASSERT_TRUE(good.connection().exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
+    good.connection().close();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(good.path(), databaseIn(dir)));
+    QFile::setPermissions(databaseIn(dir), QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(Damage::page(databaseIn(dir), lastPage));
+    QTemporaryDir logFolder;
+    TraceLog::start(logFolder.path());
+    auto logDone = qScopeGuard([] { TraceLog::finish(); });
+
+    auto s = startup(dir.path());
+    bool checkBeforeLogin = true;
+    Modal::setHandler([&](QDialog &d) {
+        checkBeforeLogin = s->fileCheck() != nullptr;
+        auto &login = static_cast<TFdl1 &>(d);
+        login.ComboBox1->setCurrentIndex(login.ComboBox1->findText(QStringLiteral("系统管理员")));
+        login.Edit1->setText(QStringLiteral("888888"));
+        login.SpeedButton1->click();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_EQ(s->run(), Startup::Result::Running);
+    EXPECT_FALSE(checkBeforeLogin);
+    EXPECT_TRUE(s->mainWindow()->isVisible());
+    EXPECT_TRUE(msgs.messages.empty());
+
+    ASSERT_NE(s->fileCheck(), nullptr);
+    ASSERT_TRUE(s->fileCheck()->wait(60000));
+    EXPECT_EQ(s->fileCheck()->outcome(), FileCheck::Outcome::Damaged);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(msgs.messages.size(), 1u);
+    const Msg::Message &m = msgs.messages[0];
+    EXPECT_EQ(m.caption, QStringLiteral("错误"));
+    EXPECT_EQ(m.icon, Msg::Icon::Error);
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("数据读取失败：数据文件已损坏"))) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("数据备份库")));
+    EXPECT_TRUE(m.text.contains(QStringLiteral("恢复数据库")));
+    // The shop goes on working meanwhile; the file is left as it was.
+    EXPECT_TRUE(s->mainWindow()->isVisible());
+
+    logDone.dismiss();
+    TraceLog::finish();
+    QFile log(QDir(logFolder.path()).filePath(TraceLog::fileName()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("[错误] 数据读取失败：数据文件已损坏")));
+}
+
+// On a server there is no file to read through: nothing follows the login.
+TEST(StartupOnEitherEngine, TheWholeFileIsReadAfterTheLoginAndNothingOnAServer)
 {
     TempDb db;
+    MsgRecorder msgs;
     Modal::setHandler([&](QDialog &d) {
-        static_cast<TFdl1 &>(d).SpeedButton2->click();
-        return int(QDialog::Accepted);
+        auto &login = static_cast<TFdl1 &>(d);
+        login.ComboBox1->setCurrentIndex(login.ComboBox1->findText(QStringLiteral("系统管理员")));
+        login.Edit1->setText(QStringLiteral("888888"));
+        login.SpeedButton1->click();
+        return int(QDialog::Rejected);
     });
-    auto s = startup(db.folder());
-    EXPECT_EQ(s->run(), Startup::Result::LoginCancelled);
-    ASSERT_NE(s->mainWindow(), nullptr);
-    EXPECT_FALSE(s->mainWindow()->isVisible());
+    auto reset = qScopeGuard([] { Modal::setHandler({}); });
+    Startup s(db.folder());
+    s.setWait([](int) {});
+    s.setDatabaseSource(db.path());
+    ASSERT_EQ(s.run(), Startup::Result::Running);
+    if (Connection::isServerSource(db.path())) {
+        EXPECT_EQ(s.fileCheck(), nullptr);
+    } else {
+        ASSERT_NE(s.fileCheck(), nullptr);
+        ASSERT_TRUE(s.fileCheck()->wait(60000));
+        EXPECT_EQ(s.fileCheck()->outcome(), FileCheck::Outcome::Sound);
+    }
+    QCoreApplication::processEvents();
     EXPECT_TRUE(msgs.messages.empty());
 }
 

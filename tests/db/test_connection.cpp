@@ -4,6 +4,7 @@
 #include "support/tempdb.h"
 
 #include <QFile>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -198,6 +199,99 @@ TEST(Connection, ADamagedPageIsToldApartFromOtherFailures)
     // Writing meets the damage the same way.
     EXPECT_FALSE(c.exec(QStringLiteral("update kh set mc = 'x'")));
     EXPECT_EQ(c.error(), Connection::Error::Damaged);
+}
+
+// The check made before the login reads a few pages of every table and
+// index, however large the file: a damaged root or first page is found, one
+// further in is left to the check of every page.
+TEST(Connection, ADamagedPageUnderARootIsFoundByTheRootCheckAndOneFurtherInIsNot)
+{
+    TempDb db;
+    Connection &c = db.connection();
+    {
+        Transaction tx(c);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(c.exec(QStringLiteral("insert into kh (bm, mc, dj, ztbj) values (:bm, :mc, '无卡顾客', '可用')"),
+                               {{":bm", QString::number(10000 + i)},
+                                {":mc", QStringLiteral("会员%1号，住在很长很长的一条街上").arg(i)}}));
+        ASSERT_TRUE(tx.commit());
+    }
+    ASSERT_EQ(c.rootCheck(), QStringLiteral("ok"));
+    const qint64 memberRoot = Damage::rootPage(c, QStringLiteral("kh"));
+    const auto indexRoot = c.scalar(QStringLiteral("select rootpage from sqlite_master where name = 'ix_yhsz_yhmc'"));
+    ASSERT_TRUE(indexRoot && indexRoot->toInteger() > 0);
+    const qint64 lastPage = Damage::pageCount(c);
+    ASSERT_TRUE(c.exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
+    c.close();
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("sound.mdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), sound));
+
+    const struct
+    {
+        const char *what;
+        qint64 page;
+        const char *found; // the tree the root check names; nullptr: none
+    } cases[] = {
+        {"the member table's root", memberRoot, "kh"},
+        {"an index's root", indexRoot->toInteger(), "ix_yhsz_yhmc"},
+        {"the member table's last page", lastPage, nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        c.close();
+        ASSERT_TRUE(QFile::remove(db.path()));
+        ASSERT_TRUE(QFile::copy(sound, db.path()));
+        QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(Damage::page(db.path(), k.page));
+        const auto roots = c.rootCheck();
+        ASSERT_TRUE(roots.has_value()) << c.errorText().toStdString();
+        if (k.found) {
+            EXPECT_TRUE(roots->startsWith(QLatin1String(k.found) + QStringLiteral("："))) << roots->toStdString();
+        } else {
+            EXPECT_EQ(*roots, QStringLiteral("ok"));
+        }
+        // The check of every page finds each of them.
+        const auto all = c.integrityCheck(false);
+        EXPECT_TRUE(all ? *all != QStringLiteral("ok") : c.error() == Connection::Error::Damaged);
+    }
+}
+
+// A restore or compaction puts a new file in place of the open one. A reader
+// beside the program's connection (the check after the login) that closes
+// after that never removes the new file's log, which holds its last commits.
+TEST(Connection, AReaderClosingLastLeavesTheLogOfTheFileThatReplacedItsOwn)
+{
+    TempDb db;
+    Connection &program = db.connection();
+    const QString path = db.path();
+    QTemporaryDir dir;
+    const QString replacement = dir.filePath(QStringLiteral("replacement.mdb"));
+    ASSERT_TRUE(program.copyTo(replacement));
+
+    Connection reader(path);
+    reader.setReader(true);
+    ASSERT_TRUE(reader.open()) << reader.errorText().toStdString();
+    ASSERT_EQ(reader.rootCheck(), QStringLiteral("ok"));
+    // A reader writes nothing.
+    EXPECT_FALSE(reader.exec(QStringLiteral("update danwei set mczc = 'x'")));
+
+    // Replaced as a restore does: the logs removed, the new file renamed in.
+    program.close();
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    ASSERT_EQ(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_TRUE(program.open());
+    ASSERT_TRUE(program.exec(QStringLiteral("update danwei set mczc = '换过的店'")));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+
+    reader.close();
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral("-wal")));
+    Connection another(path);
+    ASSERT_TRUE(another.open());
+    const auto name = another.scalar(QStringLiteral("select mczc from danwei"));
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(name->toText(), QStringLiteral("换过的店"));
 }
 
 } // namespace
