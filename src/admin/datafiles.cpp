@@ -170,6 +170,8 @@ Result backupOnServer(Connection &c, const QString &target, const QString &tmp)
         r.detail = error;
         return r;
     }
+    // A dump is not encrypted as the file is: only this user may read it.
+    QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner);
     if (!syncFile(tmp) || !pass(Point::CopyWritten)) {
         r.detail = QStringLiteral("写入中断");
         return r;

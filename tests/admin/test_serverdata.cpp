@@ -65,6 +65,8 @@ TEST_F(ServerDataTest, BackupIsACheckedDumpAndRestoreBringsItBackKeepingTheRepla
     ASSERT_TRUE(c.exec(QStringLiteral("insert into ghs (mc) values ('甲')")));
     const QString dump = backupNow(QStringLiteral("ZUD20261213.bak"));
     EXPECT_TRUE(bytes(dump).startsWith("PGDMP"));
+    // Not encrypted as the file is: readable by its user alone.
+    EXPECT_EQ(QFile::permissions(dump) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     EXPECT_FALSE(QFile::exists(dump + QStringLiteral(".tmp")));
     EXPECT_EQ(beside(QStringLiteral("check")), 0); // the scratch database of the check is gone
     const qint64 lastId = count(c, QStringLiteral("select max(id) from ghs"));
