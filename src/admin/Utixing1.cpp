@@ -97,7 +97,7 @@ void TFtixing1::showDay(int k)
     Dataset &q = DM1->AQkh1;
     q.freeze();
     q.close();
-    q.setStatement(Birthdays::dayStatement(), {{QStringLiteral(":md"), Birthdays::dayPattern(Clock::today(), k)}});
+    q.setStatement(Birthdays::dayStatement(), Birthdays::dayBindings(Clock::today(), k));
     q.open();
     setPanelText(1, QString::number(q.recordCount()));
     q.thaw();

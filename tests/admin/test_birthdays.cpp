@@ -69,6 +69,34 @@ TEST_F(BirthdayTest, CheckFindsMembersWithinFiveDaysOnly)
     EXPECT_TRUE(Birthdays::anyWithin(db.connection(), QDate(2024, 2, 27)));
 }
 
+TEST_F(BirthdayTest, ALeapDayBirthdayIsKeptOnTheTwentyEighthOfACommonYear)
+{
+    member(QStringLiteral("5"), QStringLiteral("20000229"));
+    member(QStringLiteral("6"), QStringLiteral("19990228"));
+    // Checked from a week before: 28 February is outside the five days.
+    EXPECT_FALSE(Birthdays::anyWithin(db.connection(), QDate(2023, 2, 21)));
+    EXPECT_TRUE(Birthdays::anyWithin(db.connection(), QDate(2023, 2, 25)));
+    const struct
+    {
+        QDate day;
+        QStringList members;
+    } days[] = {
+        {{2023, 2, 28}, {QStringLiteral("5"), QStringLiteral("6")}}, // no 29th: both on the 28th
+        {{2024, 2, 28}, {QStringLiteral("6")}},                       // a leap year keeps its own day
+        {{2024, 2, 29}, {QStringLiteral("5")}},
+        {{2023, 3, 1}, {}},
+    };
+    for (const auto &d : days) {
+        Dataset q(db.connection(), QStringLiteral("kh"));
+        ASSERT_TRUE(q.setStatement(Birthdays::dayStatement(), Birthdays::dayBindings(d.day, 0)));
+        ASSERT_TRUE(q.open());
+        QStringList got;
+        for (int r = 0; r < q.recordCount(); ++r)
+            got << q.valueAt(r, q.columnIndex(QStringLiteral("bm"))).toText();
+        EXPECT_EQ(got, d.members) << d.day.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_F(BirthdayTest, ReminderOpensAtFirstShowingOnTheDayAfterTomorrow)
 {
     Clock::pin(QDateTime(QDate(2026, 12, 28), QTime(9, 0)));
