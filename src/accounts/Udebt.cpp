@@ -201,8 +201,8 @@ DebtDialog::DebtDialog(Side side, QWidget *parent) : EditDialog(parent), m_side(
     const QString what = p ? QStringLiteral("应付") : QStringLiteral("应收");
     const QStringList notes{QStringLiteral("说明：1、本功能用于记录本店跟%1间的欠款").arg(who),
                             QStringLiteral("2、%1表示欠款；%2款后，%1自动减少").arg(what, p ? QStringLiteral("付") : QStringLiteral("收")),
-                            p ? QStringLiteral("2、应付＞0：本店欠厂商款；应付＜0：厂商欠本店款")
-                              : QStringLiteral("2、应收＞0：顾客欠本店款；应收＜0：本店欠顾客款")};
+                            p ? QStringLiteral("3、应付＞0：本店欠厂商款；应付＜0：厂商欠本店款")
+                              : QStringLiteral("3、应收＞0：顾客欠本店款；应收＜0：本店欠顾客款")};
     for (const QString &n : notes) {
         auto *l = new QLabel(n, this);
         l->setStyleSheet(QStringLiteral("color: #000080;"));

@@ -12,7 +12,7 @@ PickerForm TFghs2::form()
     s.what = QStringLiteral("厂商");
     s.table = QStringLiteral("ghs");
     s.columns = TFghs1::columns();
-    s.searches = {{QStringLiteral("Edit1"), QStringLiteral("按厂商名称名称"), QStringLiteral("mc")},
+    s.searches = {{QStringLiteral("Edit1"), QStringLiteral("按厂商名称查询"), QStringLiteral("mc")},
                   {QStringLiteral("Edit2"), QStringLiteral("按联系地址查询"), QStringLiteral("lxdz")}};
     s.returns = QStringLiteral("mc");
     const QList<PickerTarget> name{{QStringLiteral("mc"), QStringLiteral("Edit1")}};

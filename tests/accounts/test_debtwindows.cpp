@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMenu>
 
 namespace accounts {
@@ -73,6 +74,14 @@ TEST_F(DebtWindowsTest, PayablesOpenOnAllRowsAndAddShowsTodaysWithTheirTotal)
         EXPECT_EQ(shownColumn(*list.dataset(), "dh"), QStringList{"YF202403080001"});
         EXPECT_EQ(s(list.panelText(2)), "-20");
         EXPECT_EQ(s(d.windowTitle()), "新增本店欠款");
+        // The notes are numbered in order.
+        QStringList numbers;
+        for (const QLabel *l : d.findChildren<QLabel *>()) {
+            const qsizetype at = l->text().indexOf(u'、');
+            if (at > 0 && l->text().at(at - 1).isDigit())
+                numbers << l->text().at(at - 1);
+        }
+        EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
         EXPECT_EQ(s(dlg.dh->text()), "YF202403080002");
         EXPECT_EQ(dlg.DateTimePicker1->date(), QDate(2024, 3, 8));
         // Nothing chosen yet: the supplier is required.

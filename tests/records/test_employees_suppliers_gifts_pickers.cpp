@@ -224,3 +224,18 @@ TEST_F(PartnerPickersTest, TheGiftPickerGivesTheExchangeItsLookUpBackHoweverItCl
 
 } // namespace
 } // namespace partners
+
+TEST(PartnerPickerForms, EverySearchFieldSaysWhatItSearches)
+{
+    for (const PickerForm &f : {TFyg2::form(), TFghs2::form(), TFzp2::form()}) {
+        SCOPED_TRACE(f.objectName.toStdString());
+        for (const PickerSearch &s : f.searches) {
+            const QString label = s.label.trimmed(); // (indented with full-width spaces)
+            EXPECT_TRUE(label.startsWith(QStringLiteral("按"))) << label.toStdString();
+            EXPECT_TRUE(label.endsWith(QStringLiteral("查询"))) << label.toStdString();
+            // No word said twice ("按厂商名称名称").
+            const QString words = label.mid(1, label.size() - 3);
+            EXPECT_NE(words.left(words.size() / 2), words.mid(words.size() / 2)) << label.toStdString();
+        }
+    }
+}
