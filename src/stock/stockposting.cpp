@@ -123,10 +123,13 @@ Bindings lineBindings(const Line &l, Money jg, Money sl, Money je)
 }
 
 // Writes a line audited (a new one when id is 0, else the un-audited line
-// `id`) and books it.
-Result saveLine(Connection &c, Kind kind, qint64 id, const Line &l)
+// `id`) and books it. A typed price is kept to the cent; `exactPrice` keeps a
+// price taken from the goods row as it stands (a replenishment at 2.125).
+Result saveLine(Connection &c, Kind kind, qint64 id, const Line &l, bool exactPrice = false)
 {
-    const Money jg = l.jg.rounded2(), sl = l.sl.rounded2(), je = l.je();
+    const Money sl = l.sl.rounded2();
+    const Money jg = exactPrice ? l.jg : l.jg.rounded2();
+    const Money je = exactPrice ? (jg * sl).rounded2() : l.je();
     if (!jg.isValid() || !sl.isValid() || !je.isValid())
         return tooLarge(l.ppgg);
     Bindings b = lineBindings(l, jg, sl, je);
@@ -390,7 +393,7 @@ static Result replenishOnce(Connection &c, const Triple &goods, const QString &g
     l.bz = ReplenishRemark;
     l.jg = g->jj;
     l.sl = sl;
-    Result r = saveLine(c, Kind::Purchase, 0, l);
+    Result r = saveLine(c, Kind::Purchase, 0, l, true);
     if (!r.ok())
         return r;
     return tx.commit() ? r : fail(c);

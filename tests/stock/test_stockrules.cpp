@@ -262,6 +262,13 @@ TEST_F(StockRulesTest, ReplenishmentRecordsAPurchaseLineAndBooksIt)
     // Un-auditing it like any purchase line takes it back out.
     ASSERT_TRUE(unauditPurchase(c(), r.id).ok());
     EXPECT_EQ(stock("A001"), QStringList{"10|3|30"});
+
+    // The purchase price is the goods row's as it stands, not cut to the cent.
+    goods("B002", "发膜", "支", "0", "0", "0", "2.125", "护理类");
+    const Result exact = replenish(c(), {"B002", "发膜", "支"}, QStringLiteral("丽华公司"), QStringLiteral("系统管理员"),
+                                   QStringLiteral("2024-03-08"), m("3"));
+    ASSERT_TRUE(exact.ok()) << s(exact.error);
+    EXPECT_EQ(rows(QStringLiteral("select jg, sl, je from cgfx where txm = 'B002'")), QStringList{"2.125|3|6.38"});
 }
 
 TEST(StockChecks, SavedTextsOfNumberFields)
