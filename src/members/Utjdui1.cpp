@@ -259,11 +259,21 @@ void TFtjdui1::save()
     if (sl.isZero())
         return refuse(QStringLiteral("数量不可为0！"), Edit8);
 
-    const Exchange::Entry e{ListQuery::dateText(DateTimePicker1->date()), Edit1->text(), trimmed(Edit3), Edit4->text(),
-                            Edit5->text(), Edit6->text(), sl, trimmed(Edit10)};
+    const Exchange::Entry e{ListQuery::dateText(DateTimePicker1->date()),
+                            Edit1->text(),
+                            trimmed(Edit3),
+                            Edit4->text(),
+                            Edit5->text(),
+                            Edit6->text(),
+                            sl,
+                            trimmed(Edit10),
+                            Money::tryParse(Edit7->text().trimmed())};
     const Exchange::Result r = Exchange::save(DM1->ADOC1, e, Session::current().operatorName(), isAdd() ? 0 : m_id);
     if (!r.ok()) {
         Msg::info(this, r.error);
+        // The gift's base as it stands now, for the operator to confirm.
+        if (r.status == Exchange::Status::BaseChanged)
+            lookUpGift();
         return;
     }
     ListQuery::refreshIfOpen(DM1->AQkh1);

@@ -150,6 +150,8 @@ static Result saveOnce(Connection &c, const Entry &e, const QString &czy, qint64
         return fail(c);
     if (gift->id == 0)
         return refuse(Status::NoGift, QStringLiteral("找不到赠品“%1”（%2，%3），不可兑换！").arg(e.ppgg, e.txm, e.dw));
+    if (e.shownBase && *e.shownBase != gift->jfjs)
+        return refuse(Status::BaseChanged, BaseChangedText);
     const Money bcjf = points(e.sl, gift->jfjs);
     if (!bcjf.isValid())
         return refuse(Status::Invalid, QStringLiteral("数值超出范围！"));

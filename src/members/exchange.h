@@ -3,6 +3,7 @@
 #include "core/money.h"
 
 #include <QString>
+#include <optional>
 
 class Connection;
 
@@ -27,6 +28,9 @@ struct Entry
     QString txm, ppgg, dw; // the gift
     Money sl;              // quantity, above 0
     QString bz;
+    // The gift's points base the operator saw and agreed to; when the gift's
+    // base is another by the time of saving, nothing is saved.
+    std::optional<Money> shownBase = std::nullopt;
 };
 
 enum class Status {
@@ -36,6 +40,7 @@ enum class Status {
     NoMember,         // no member of that card number
     NoGift,           // no gift of that triple
     TooFewPoints,     // the member's points do not cover the exchange
+    BaseChanged,      // the gift's points base is no longer the one shown
     NotFound,         // no row of that id
     IsAudited,        // an audited row cannot be changed
     AlreadyUnaudited, // taken back already
@@ -61,7 +66,8 @@ QString documentNumber(qint64 id);
 
 // Saves a new exchange (`id` 0) or changes the un-audited row `id`; the
 // points base is the gift's `jfjs` and the member's name its `mc`, both read
-// in the transaction. Refused when the member has fewer points than the
+// in the transaction (a base other than `shownBase` is refused with
+// BaseChangedText). Refused when the member has fewer points than the
 // exchange takes. `czy` is the operator.
 Result save(Connection &c, const Entry &e, const QString &czy, qint64 id = 0);
 
@@ -71,6 +77,7 @@ Result save(Connection &c, const Entry &e, const QString &czy, qint64 id = 0);
 // quantity, price and value 0) and the row is marked "未审核".
 Result unaudit(Connection &c, qint64 id, const QString &czy);
 
+inline const QString BaseChangedText = QStringLiteral("积分基数已改变，请重新确认！");
 inline const QString AuditedText = QStringLiteral("已审核的单据不可删除，请先反审！");
 // Deletes the un-audited row `id`. An audited row (its state read inside the
 // transaction) is refused with AuditedText.

@@ -221,6 +221,30 @@ TEST_F(MoneyRules, AnExchangeTakesPointsAndStockAndItsUnauditGivesThemBack)
     expectLedgerAgrees();
 }
 
+TEST_F(MoneyRules, AnExchangeTakesThePointsBaseTheOperatorSawOrNothing)
+{
+    addMember("1001", "0", "100");
+    addGift("G1", "5", "2.5", "30");
+    Exchange::Entry shown = exchange("2");
+    shown.shownBase = m("30");
+    const Exchange::Result saved = Exchange::save(c(), shown, QString());
+    ASSERT_TRUE(saved.ok()) << s(saved.error);
+    ASSERT_TRUE(Exchange::unaudit(c(), saved.id, QString()).ok());
+    // The gift's base went up to 40 after the edit dialog showed 30.
+    ASSERT_TRUE(c().exec(QStringLiteral("update zp set jfjs = 400000 where txm = 'G1'")));
+    const Exchange::Result refused = Exchange::save(c(), shown, QString(), saved.id);
+    EXPECT_EQ(refused.status, Exchange::Status::BaseChanged);
+    EXPECT_EQ(refused.error, Exchange::BaseChangedText);
+    EXPECT_EQ(points("1001"), m("100"));
+    EXPECT_EQ(stock("G1"), m("5"));
+    EXPECT_EQ(value(QStringLiteral("select jfjs from duihuan")), m("30")); // the row as it was
+    // Confirmed at the new base, it takes 2 × 40.
+    shown.shownBase = m("40");
+    ASSERT_TRUE(Exchange::save(c(), shown, QString(), saved.id).ok());
+    EXPECT_EQ(points("1001"), m("20"));
+    expectLedgerAgrees();
+}
+
 TEST_F(MoneyRules, UnauditingAnExchangeRecreatesAGiftThatIsGoneAndIsRefusedWithoutItsMember)
 {
     addMember("1001", "0", "100");
