@@ -305,6 +305,31 @@ TEST_F(ExchangeWindows, WhatCannotBeExchangedIsRefusedWithAMessage)
     EXPECT_EQ(everything(), kept);
 }
 
+TEST_F(ExchangeWindows, ABaseChangedWhileTheDialogWasOpenIsShownAndConfirmedFirst)
+{
+    TFduihuan1 list;
+    list.show();
+    add(list, [&](TFtjdui1 &d) {
+        d.Edit1->setText(QStringLiteral("1001"));
+        d.Edit4->setFocus();
+        d.Edit4->setText(QStringLiteral("G1"));
+        d.Edit8->setText(QStringLiteral("2"));
+        EXPECT_EQ(s(d.Edit9->text()), "60.00");
+        const QStringList before = everything();
+        // Another computer raises the gift's base while the dialog shows 30.
+        exec("update zp set jfjs = 400000 where txm = 'G1'");
+        msgs.clear();
+        exchange(d, "G1", "2");
+        EXPECT_EQ(s(msgs.lastText()), "积分基数已改变，请重新确认！");
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(s(d.Edit7->text()), "40");
+        EXPECT_EQ(s(d.Edit9->text()), "80.00");
+        // Saved again, it takes what is shown now.
+        d.saveButton()->click();
+    });
+    EXPECT_EQ(s(points("1001")), "20");
+}
+
 TEST_F(ExchangeWindows, TheQueryFindsByMemberGiftEmployeeAndAuditMark)
 {
     member("A'1", "O'Neil 100%", "1000");
