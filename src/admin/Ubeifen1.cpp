@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,8 +45,14 @@ TFbeifen1::TFbeifen1(QWidget *parent) : QDialog(parent)
     }
 
     chooseFile = [this](const QString &folder, const QString &name) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("保存数据备份文件"), QDir(folder).filePath(name),
-                                            Filter);
+        QFileDialog d(this, QStringLiteral("保存数据备份文件"), folder, Filter);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        // The suffix is the dialog's, so that the name it confirms (and
+        // asks about when it exists) is the file written.
+        d.setDefaultSuffix(QStringLiteral("bak"));
+        d.selectFile(QDir(folder).filePath(name));
+        return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().constFirst()
+                                                                              : QString();
     };
     connect(SpeedButton1, &QToolButton::clicked, this, &TFbeifen1::browse);
     connect(BitBtn1, &QPushButton::clicked, this, &TFbeifen1::runBackup);
@@ -82,8 +89,10 @@ void TFbeifen1::showEvent(QShowEvent *event)
 void TFbeifen1::browse()
 {
     const QString chosen = chooseFile(m_folder, DataFiles::proposedBackupName(Clock::today()).chopped(4));
-    if (!chosen.isEmpty())
-        Edit1->setText(DataFiles::withBakExtension(chosen));
+    if (!chosen.isEmpty()) {
+        Edit1->setText(chosen);
+        m_confirmed = chosen;
+    }
 }
 
 void TFbeifen1::runBackup()
@@ -94,6 +103,11 @@ void TFbeifen1::runBackup()
         browse();
         return;
     }
+    // A file of that name is replaced only when the operator says so (the
+    // file dialog asked already for the name it confirmed).
+    if (QFileInfo::exists(target) && target != m_confirmed
+        && !Msg::ask(this, QStringLiteral("文件“%1”已存在，要覆盖它吗？").arg(QDir::toNativeSeparators(target))))
+        return;
     // The copy is taken through the open connection: the windows keep
     // their rows, and other programs may go on working meanwhile.
     const DataFiles::Result r = DataFiles::backup(DM1->ADOC1, target);

@@ -21,8 +21,10 @@ public:
     QPushButton *BitBtn1 = nullptr;   // 备份
     QPushButton *BitBtn2 = nullptr;   // 取消
 
-    // The save-file dialog: (start folder, proposed name) -> the chosen path,
-    // empty when cancelled. Tests replace it.
+    // The save-file dialog: (start folder, proposed name) -> the chosen path
+    // as the dialog confirmed it (".bak" given when no extension was typed,
+    // an existing file's overwrite asked there), empty when cancelled. Tests
+    // replace it.
     std::function<QString(const QString &folder, const QString &name)> chooseFile;
 
     void browse();
@@ -33,4 +35,6 @@ protected:
 
 private:
     QString m_folder;
+    // The path the file dialog confirmed last (its overwrite asked there).
+    QString m_confirmed;
 };

@@ -372,11 +372,6 @@ QString proposedBackupName(const QDate &day)
     return QStringLiteral("ZUD") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".bak");
 }
 
-QString withBakExtension(const QString &chosen)
-{
-    return chosen.contains(QStringLiteral(".bak")) ? chosen : chosen + QStringLiteral(".bak");
-}
-
 QString databaseName(const QString &databasePath)
 {
     return Connection::isServerSource(databasePath) ? ServerAdmin::databaseName(databasePath)

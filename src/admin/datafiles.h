@@ -86,9 +86,6 @@ QStringList logFiles(const QString &databasePath);
 QString backupFolder(const QString &databasePath);
 // The backup file proposed for a day: "ZUD20120913.bak".
 QString proposedBackupName(const QDate &day);
-// A name chosen in the file dialog: kept when it holds ".bak" anywhere,
-// otherwise given the extension (abc -> abc.bak, abc.bak.old stays).
-QString withBakExtension(const QString &chosen);
 
 // The database's name in the names of its backups: the file's name without
 // its extension ("REDIrid1"), or the server database's name.

@@ -53,11 +53,9 @@ protected:
     QString backups;
 };
 
-TEST(BackupNames, ProposedNameAndChosenNames)
+TEST(BackupNames, ProposedName)
 {
     EXPECT_EQ(DataFiles::proposedBackupName(QDate(2012, 9, 13)), QStringLiteral("ZUD20120913.bak"));
-    EXPECT_EQ(DataFiles::withBakExtension(QStringLiteral("/x/abc")), QStringLiteral("/x/abc.bak"));
-    EXPECT_EQ(DataFiles::withBakExtension(QStringLiteral("/x/abc.bak.old")), QStringLiteral("/x/abc.bak.old"));
 }
 
 TEST_F(DataWindowsTest, BackupFromTheMenuThenRestoreIt)
@@ -149,13 +147,42 @@ TEST_F(DataWindowsTest, FailedBackupIsReported)
     EXPECT_TRUE(msgs.lastText().startsWith(QStringLiteral("数据库备份失败！")));
     EXPECT_TRUE(dm->ATdanwei1.isOpen());
     EXPECT_EQ(suppliers(), 0);
-    // The browse button proposes the day's name and adds ".bak".
+    // The browse button proposes the day's name; the name the file dialog
+    // confirms is the file written, nothing added to it.
     b.chooseFile = [&](const QString &, const QString &name) {
         EXPECT_EQ(name, QStringLiteral("ZUD20120913"));
-        return QStringLiteral("/tmp/abc");
+        return QStringLiteral("/tmp/abc.old");
     };
     b.SpeedButton1->click();
-    EXPECT_EQ(b.Edit1->text(), QStringLiteral("/tmp/abc.bak"));
+    EXPECT_EQ(b.Edit1->text(), QStringLiteral("/tmp/abc.old"));
+}
+
+TEST_F(DataWindowsTest, AnExistingBackupIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    const QString target = QDir(backups).filePath(QStringLiteral("ZUD20120913.bak"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an older backup");
+    }
+    TFbeifen1 b;
+    b.show();
+    b.Edit1->setText(target);
+    msgs.answers = {Msg::Answer::Cancel};
+    b.BitBtn1->click();
+    ASSERT_EQ(msgs.messages.size(), 1u);
+    EXPECT_EQ(msgs.messages[0].icon, Msg::Icon::Question);
+    EXPECT_TRUE(msgs.messages[0].text.contains(QStringLiteral("已存在"))) << msgs.messages[0].text.toStdString();
+    EXPECT_EQ(bytes(target), QByteArray("an older backup"));
+    EXPECT_TRUE(b.isVisible());
+
+    // Confirmed in the file dialog (which asked there), it is not asked again.
+    b.chooseFile = [&](const QString &, const QString &) { return target; };
+    b.SpeedButton1->click();
+    msgs.clear();
+    b.BitBtn1->click();
+    EXPECT_EQ(msgs.texts(), QStringList{QStringLiteral("数据库备份成功！")});
+    EXPECT_NE(bytes(target), QByteArray("an older backup"));
 }
 
 TEST_F(DataWindowsTest, CompactionFromTheMenu)
