@@ -11,15 +11,18 @@
 #include "admin/datafiles.h"
 #include "app/Udaohang1.h"
 #include "core/session.h"
+#include "db/serveradmin.h"
 #include "db/tills.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 
 #include <fcntl.h>
 #include <libpq-fe.h>
@@ -193,7 +196,15 @@ TEST_F(StagesTest, AnotherProgramOnTheSameDataIsNamedAndThisOneDoesNotCount)
                  // A session of another program on the shop's database.
                  PGconn *p = PQconnectdb((db.path() + QStringLiteral("&application_name=psql")).toUtf8().constData());
                  EXPECT_EQ(PQstatus(p), CONNECTION_OK);
-                 stop = [p] { PQfinish(p); };
+                 stop = [this, p] {
+                     PQfinish(p);
+                     // Its session ends a moment after it closed.
+                     QElapsedTimer ending;
+                     ending.start();
+                     while (!ServerAdmin::otherSessions(dm->ADOC1).value_or(QStringList{QString()}).isEmpty()
+                            && ending.elapsed() < 5000)
+                         QThread::msleep(10);
+                 };
                  return QStringLiteral("其他电脑或程序正在使用同一份数据：psql");
              }
              const int fd = ::open(QFile::encodeName(db.path() + QStringLiteral(".syj")).constData(), O_RDWR);

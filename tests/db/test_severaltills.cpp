@@ -7,6 +7,8 @@
 #include "support/tempdb.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +172,12 @@ TEST(SeveralTills, ARunningProgramIsSeenAndAGoneOneIsNot)
     const qint64 gone = first->id();
     first.reset();
     firstConnection.reset();
+    // (On a server the closed connection's session ends, and lets its lock
+    // go, a moment after the program closed it.)
+    QElapsedTimer ending;
+    ending.start();
+    while (c.isServer() && Tills::isRunning(c, gone) && ending.elapsed() < 5000)
+        QThread::msleep(10);
     EXPECT_FALSE(Tills::isRunning(c, gone));
     EXPECT_TRUE(Tills::isRunning(c, second.id()));
     ASSERT_TRUE(Tills::forgetGone(c));
