@@ -4,6 +4,7 @@
 #include "Uxgkcfx2.h"
 #include "Uxgkcfx3.h"
 #include "db/datamodule.h"
+#include "db/seed.h"
 #include "records/Ucxsp1.h"
 #include "records/Utjsp2.h"
 #include "reports/export.h"
@@ -71,7 +72,10 @@ TFkcfx1::TFkcfx1(const Settings &settings, QWidget *parent) : ListWindow(&DM1->A
     grid()->setColumns({col("txm", "编码"), col("ppgg", "商品名称"), col("dw", "单位"), col("kcsl", "库存数量"),
                         col("kcjg", "库存单价"), col("kcje", "库存金额"), col("xj", "销售单价"), col("ms", "描述"),
                         col("bz", "备注"), col("ztbj", "打折标记"), col("lb", "类别")});
+    // Service items keep no stock: theirs is never out of order.
     grid()->setRowStyle(RowStyles::redWhen([](const Dataset &ds, int row) {
+        if (ds.valueAt(row, ds.columnIndex(QStringLiteral("lb"))).toText() == Seed::ServiceCategory)
+            return false;
         return !(ds.valueAt(row, ds.columnIndex(QStringLiteral("kcsl"))).toMoney() > Money());
     }));
 

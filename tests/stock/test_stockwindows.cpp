@@ -61,6 +61,21 @@ TEST_F(StockListTest, PricesHiddenOrShownByTheSetting)
     EXPECT_EQ(w.panelText(4), QStringLiteral("13"));
 }
 
+TEST_F(StockListTest, NoStockIsOutOfOrderForGoodsButNotForServiceItems)
+{
+    goods("C003", "护发素", "瓶", "0", "0", "0");
+    goods("F001", "洗剪吹", "次", "0", "0", "0", "0", "服务类");
+    TFkcfx1 w(settings(false, true));
+    const auto red = [&](const char *txm) {
+        EXPECT_TRUE(w.dataset()->locate(QStringLiteral("txm"), QString::fromLatin1(txm)));
+        const QModelIndex i = w.grid()->model()->index(w.dataset()->current(), 0);
+        return w.grid()->model()->data(i, Qt::ForegroundRole).value<QColor>() == QColor(Qt::red);
+    };
+    EXPECT_TRUE(red("C003"));
+    EXPECT_FALSE(red("F001"));
+    EXPECT_FALSE(red("A001")); // 10 in stock
+}
+
 TEST_F(StockListTest, ZeroingOnlyTheRowsShownAndOnlyWhenAllowed)
 {
     {
