@@ -5,6 +5,7 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/unaudited.h"
 
 #include <optional>
 
@@ -247,30 +248,20 @@ Result unaudit(Connection &c, qint64 id, const QString &czy)
     return c.retrying([&] { return unauditOnce(c, id, czy); });
 }
 
-static Result removeOnce(Connection &c, qint64 id)
-{
-    Transaction tx(c);
-    if (!tx.isActive())
-        return fail(c);
-    const auto state =
-        c.rows(c.forUpdate(QStringLiteral("select shbj from duihuan where id = :id")), {{":id", id}}, 1);
-    if (!state)
-        return fail(c);
-    if (state->empty())
-        return refuse(Status::NotFound, Gone);
-    if (state->front().front().toText() == Audited)
-        return refuse(Status::IsAudited, AuditedText);
-    if (!c.exec(QStringLiteral("delete from duihuan where id = :id"), {{":id", id}}) || !tx.commit())
-        return fail(c);
-    Result r;
-    r.status = Status::Ok;
-    r.id = id;
-    return r;
-}
-
 Result remove(Connection &c, qint64 id)
 {
-    return c.retrying([&] { return removeOnce(c, id); });
+    switch (Unaudited::remove(c, QStringLiteral("duihuan"), id, Audited)) {
+    case Unaudited::Removal::Deleted: {
+        Result r;
+        r.status = Status::Ok;
+        r.id = id;
+        return r;
+    }
+    case Unaudited::Removal::Gone: return refuse(Status::NotFound, Gone);
+    case Unaudited::Removal::Audited: return refuse(Status::IsAudited, AuditedText);
+    case Unaudited::Removal::Failed: break;
+    }
+    return fail(c);
 }
 
 } // namespace Exchange

@@ -4,6 +4,7 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/unaudited.h"
 
 #include <algorithm>
 #include <set>
@@ -189,29 +190,20 @@ Result unaudit(Connection &c, qint64 id, const QString &czy)
     return c.retrying([&] { return unauditOnce(c, id, czy); });
 }
 
-static Result removeOnce(Connection &c, qint64 id)
-{
-    Transaction tx(c);
-    if (!tx.isActive())
-        return fail(c);
-    const auto state = c.rows(c.forUpdate(QStringLiteral("select shbj from czfx where id = :id")), {{":id", id}}, 1);
-    if (!state)
-        return fail(c);
-    if (state->empty())
-        return refuse(Status::NotFound, QStringLiteral("充款记录已不存在，请重新查询！"));
-    if (state->front().front().toText() == Audited)
-        return refuse(Status::IsAudited, AuditedText);
-    if (!c.exec(QStringLiteral("delete from czfx where id = :id"), {{":id", id}}) || !tx.commit())
-        return fail(c);
-    Result r;
-    r.status = Status::Ok;
-    r.id = id;
-    return r;
-}
-
 Result remove(Connection &c, qint64 id)
 {
-    return c.retrying([&] { return removeOnce(c, id); });
+    switch (Unaudited::remove(c, QStringLiteral("czfx"), id, Audited)) {
+    case Unaudited::Removal::Deleted: {
+        Result r;
+        r.status = Status::Ok;
+        r.id = id;
+        return r;
+    }
+    case Unaudited::Removal::Gone: return refuse(Status::NotFound, QStringLiteral("充款记录已不存在，请重新查询！"));
+    case Unaudited::Removal::Audited: return refuse(Status::IsAudited, AuditedText);
+    case Unaudited::Removal::Failed: break;
+    }
+    return fail(c);
 }
 
 std::optional<std::vector<Tier>> tiers(Connection &c)

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dataset.h"
+#include "db/unaudited.h"
 
 #include <optional>
 
@@ -205,20 +206,13 @@ Result unaudit(Connection &c, Kind kind, qint64 id)
 
 Result removeLine(Connection &c, Kind kind, qint64 id)
 {
-    Transaction tx(c);
-    if (!tx.isActive())
-        return fail(c);
-    const auto state =
-        c.rows(c.forUpdate(QStringLiteral("select shbj from %1 where id = :id").arg(table(kind))), {{":id", id}}, 1);
-    if (!state)
-        return fail(c);
-    if (state->empty())
-        return {Status::NotFound, QStringLiteral("此记录已不存在，请重新查询！"), 0};
-    if (state->front().front().toText() == Audited)
-        return {Status::Audited, AuditedText, 0};
-    if (!c.exec(QStringLiteral("delete from %1 where id = :id").arg(table(kind)), {{":id", id}}))
-        return fail(c);
-    return tx.commit() ? ok(id) : fail(c);
+    switch (Unaudited::remove(c, table(kind), id, Audited)) {
+    case Unaudited::Removal::Deleted: return ok(id);
+    case Unaudited::Removal::Gone: return {Status::NotFound, QStringLiteral("此记录已不存在，请重新查询！"), 0};
+    case Unaudited::Removal::Audited: return {Status::Audited, AuditedText, 0};
+    case Unaudited::Removal::Failed: break;
+    }
+    return fail(c);
 }
 
 } // namespace
@@ -305,12 +299,12 @@ Result unauditMovement(Connection &c, qint64 id)
 
 Result removePurchase(Connection &c, qint64 id)
 {
-    return c.retrying([&] { return removeLine(c, Kind::Purchase, id); });
+    return removeLine(c, Kind::Purchase, id);
 }
 
 Result removeMovement(Connection &c, qint64 id)
 {
-    return c.retrying([&] { return removeLine(c, Kind::Movement, id); });
+    return removeLine(c, Kind::Movement, id);
 }
 
 static Result zeroOnce(Connection &c, const QList<qint64> &goodsIds)
